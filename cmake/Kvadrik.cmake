@@ -1,0 +1,34 @@
+# Shared build helpers.
+
+# kvadrik_add_test(NAME n SOURCES ... [LIBS ...] [GUI])
+# One GoogleTest binary registered with CTest. GUI tests run on Qt's offscreen platform with a
+# 1024 x 768 screen. Every test runs with its own HOME and XDG folders (made by tests/run_isolated.sh).
+function(kvadrik_add_test)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock kvadrik_test_main ${T_LIBS})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(env "KVADRIK_BIN_DIR=${KVADRIK_BIN_DIR}" "KVADRIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(T_GUI)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1024x768.json")
+  else()
+    list(APPEND env "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1024x768.json")
+  endif()
+  add_test(NAME ${T_NAME}
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run_isolated.sh $<TARGET_FILE:${T_NAME}>)
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# kvadrik_generate_data(TARGET tool OUTPUT file [ARGS ...])
+# Runs one of our generator tools at build time; the file lands beside the binary and is installed with it.
+function(kvadrik_generate_data)
+  cmake_parse_arguments(G "" "TOOL;OUTPUT" "ARGS;DEPENDS" ${ARGN})
+  set(out ${KVADRIK_BIN_DIR}/${G_OUTPUT})
+  add_custom_command(OUTPUT ${out}
+    COMMAND $<TARGET_FILE:${G_TOOL}> ${G_ARGS} ${out}
+    DEPENDS ${G_TOOL} ${G_DEPENDS}
+    COMMENT "Generating ${G_OUTPUT}" VERBATIM)
+  string(MAKE_C_IDENTIFIER "data_${G_OUTPUT}" tgt)
+  add_custom_target(${tgt} ALL DEPENDS ${out})
+  install(FILES ${out} DESTINATION ${KVADRIK_DATA_INSTALL_DIR})
+endfunction()

@@ -1,0 +1,103 @@
+#include "numtext.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace kv {
+
+std::string plain(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (value == 0.0)
+        return "0"; // no "-0"
+    char buf[64];
+    if (std::floor(value) == value && std::fabs(value) < 1e15) {
+        std::snprintf(buf, sizeof buf, "%.0f", value);
+        return buf;
+    }
+    // Up to 15 significant digits, as a double shows in text, without trailing zeros.
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    return buf;
+}
+
+std::string Str(double value)
+{
+    std::string text = plain(value);
+    return (value >= 0.0 || value == 0.0) ? " " + text : text;
+}
+
+double Val(std::string_view text)
+{
+    std::size_t i = 0;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < text.size() && blank(text[i]))
+        ++i;
+    std::string number;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        number += text[i++];
+    bool digits = false;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        number += text[i++];
+        digits = true;
+    }
+    if (i < text.size() && text[i] == '.') {
+        number += text[i++];
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            number += text[i++];
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    // An exponent counts only when digits follow it.
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        std::string exponent = "e";
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            exponent += text[j++];
+        const std::size_t firstDigit = j;
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+            exponent += text[j++];
+        if (j > firstDigit)
+            number += exponent;
+    }
+    const double v = std::strtod(number.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+double roundEven(double value)
+{
+    // nearbyint() honours the rounding mode; the program never changes it from to-nearest-even.
+    return std::nearbyint(value);
+}
+
+std::optional<std::int16_t> CInt(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double r = roundEven(value);
+    if (r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max())
+        return std::nullopt;
+    return static_cast<std::int16_t>(r);
+}
+
+std::optional<std::int32_t> CLng(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double r = roundEven(value);
+    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(r);
+}
+
+std::int32_t centre(double screen, double window)
+{
+    return CLng(screen - window).value_or(0) / 2;
+}
+
+} // namespace kv
