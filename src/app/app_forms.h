@@ -1,0 +1,6 @@
+#pragma once
+
+namespace kv {
+// Registers every form this build has.
+void registerAppForms();
+}

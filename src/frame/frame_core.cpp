@@ -1,0 +1,1 @@
+// Plain rules of the application frame live beside this file (result store, grade bands, clock).
