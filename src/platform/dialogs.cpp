@@ -3,12 +3,20 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace kv {
 namespace {
 
 QtDialogs qtDialogs;
 Dialogs* current = nullptr;
+
+// The window a box belongs to: the active one, unless it is on its way out (hidden by an unload).
+QWidget* ownerWindow()
+{
+    QWidget* w = QApplication::activeWindow();
+    return (w && w->isVisible()) ? w : nullptr;
+}
 
 QString titleOrProgram(const QString& title)
 {
@@ -28,7 +36,9 @@ Dialogs* setDialogs(Dialogs* d)
 
 int QtDialogs::msgBox(const QString& prompt, int style, const QString& title)
 {
-    QMessageBox box(QApplication::activeWindow());
+    // On the heap: the parent window may be unloaded (deleted) while the box is open.
+    QPointer<QMessageBox> guard = new QMessageBox(ownerWindow());
+    QMessageBox& box = *guard;
     box.setWindowTitle(titleOrProgram(title));
     // Line breaks are written CR LF; Qt wants one LF.
     box.setText(QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -36,7 +46,10 @@ int QtDialogs::msgBox(const QString& prompt, int style, const QString& title)
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
     case vbQuestion: box.setIcon(QMessageBox::Question); break;
     case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    case vbInformation:
+        // Every Yes/No box of the program asks a question (style 68): it shows the question mark.
+        box.setIcon((style & 0x7) == vbYesNo ? QMessageBox::Question : QMessageBox::Information);
+        break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
     switch (style & 0x7) {
@@ -56,7 +69,9 @@ int QtDialogs::msgBox(const QString& prompt, int style, const QString& title)
     if (style & vbMsgBoxSetForeground)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowModality(Qt::ApplicationModal);
-    switch (box.exec()) {
+    const int result = box.exec();
+    delete guard.data();
+    switch (result) {
     case QMessageBox::Yes: return vbYes;
     case QMessageBox::No: return vbNo;
     case QMessageBox::Cancel: return vbCancel;
@@ -70,7 +85,7 @@ std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString&
                                            const QString& defaultText)
 {
     bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(), titleOrProgram(title), prompt,
+    QString text = QInputDialog::getText(ownerWindow(), titleOrProgram(title), prompt,
                                          QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
