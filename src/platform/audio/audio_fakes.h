@@ -1,0 +1,83 @@
+#pragma once
+// Recording stand-ins for the sound and MIDI outputs, for tests of the windows and games that
+// use them. Each one installs itself as the output in use while it is alive.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/audio/midi_out.h"
+#include "platform/audio/music_player.h"
+#include "platform/audio/wave_player.h"
+
+namespace kv {
+
+class RecordingWavePlayer : public WavePlayer {
+public:
+    struct Play {
+        std::string path;
+        WaveFallback fallback;
+        bool operator==(const Play&) const = default;
+    };
+    RecordingWavePlayer();
+    ~RecordingWavePlayer() override;
+    RecordingWavePlayer(const RecordingWavePlayer&) = delete;
+    RecordingWavePlayer& operator=(const RecordingWavePlayer&) = delete;
+
+    void play(const std::string& path, WaveFallback fallback) override;
+
+    std::vector<Play> plays;
+
+private:
+    WavePlayer* previous_ = nullptr;
+};
+
+// Records every command as text: "open <path>", "play <path>", "close <path>".
+class RecordingMusicPlayer : public MusicPlayer {
+public:
+    RecordingMusicPlayer();
+    ~RecordingMusicPlayer() override;
+    RecordingMusicPlayer(const RecordingMusicPlayer&) = delete;
+    RecordingMusicPlayer& operator=(const RecordingMusicPlayer&) = delete;
+
+    int open(const std::string& path) override;
+    int play(const std::string& path) override;
+    int close(const std::string& path) override;
+    bool finished() const override { return finishedAnswer; }
+
+    std::vector<std::string> commands;
+    int result = 0;              // what every command returns
+    bool finishedAnswer = false; // what finished() returns
+
+private:
+    MusicPlayer* previous_ = nullptr;
+};
+
+// Pretends to have the given ports; records opens, closes and messages.
+class RecordingMidiOut : public MidiOut {
+public:
+    explicit RecordingMidiOut(std::vector<std::string> ports = {});
+    ~RecordingMidiOut() override;
+    RecordingMidiOut(const RecordingMidiOut&) = delete;
+    RecordingMidiOut& operator=(const RecordingMidiOut&) = delete;
+
+    int deviceCount() override { return static_cast<int>(ports_.size()); }
+    std::string deviceName(int id) override;
+    int open(int id) override;
+    void shortMsg(std::uint32_t msg) override;
+    int close() override;
+
+    // Calls in order: "open -1", "close", and "msg 0x007F3C90" for each message.
+    std::vector<std::string> calls;
+    std::vector<std::uint32_t> messages; // messages sent while a device was open
+    std::vector<std::uint32_t> lost;     // messages sent while nothing was open
+    std::map<int, int> openResults;      // device id -> code open() returns (default kAudioOk)
+    static constexpr int kNothingOpen = kMidiMapper - 1;
+    int openDevice = kNothingOpen; // the open device
+
+private:
+    std::vector<std::string> ports_;
+    MidiOut* previous_ = nullptr;
+};
+
+} // namespace kv

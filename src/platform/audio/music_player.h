@@ -1,0 +1,26 @@
+#pragma once
+// Background music from a Standard MIDI File. The commands name the file each time, like a
+// media-control device without an alias; results may be ignored (a missing file just gives
+// no music). The path is taken as it is: blanks need no quoting.
+#include <string>
+
+namespace kv {
+
+class MusicPlayer {
+public:
+    virtual ~MusicPlayer() = default;
+    // Loads the file; returns a code of AudioResult (kAudioOk on success).
+    virtual int open(const std::string& path) = 0;
+    // Plays the file from its start, opening it first when it is not open; returns at once.
+    virtual int play(const std::string& path) = 0;
+    // Stops and unloads the file; kAudioNotOpen when that file is not open.
+    virtual int close(const std::string& path) = 0;
+    // True once the open file has played to its end (false while playing or when nothing is open).
+    virtual bool finished() const = 0;
+};
+
+// The player in use (as for wavePlayer()); a silent one when none is installed.
+MusicPlayer& musicPlayer();
+MusicPlayer* setMusicPlayer(MusicPlayer* player);
+
+} // namespace kv
