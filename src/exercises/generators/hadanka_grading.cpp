@@ -4,13 +4,12 @@
 
 namespace kv::generators {
 
-std::optional<std::int16_t> hadankaPercent(std::int64_t right, std::int64_t wrong)
+std::optional<std::int16_t> hadankaPercent(std::int64_t right, std::int64_t answered)
 {
-    if (right <= 0 || wrong < 0)
+    if (right <= 0 || answered < right)
         return std::nullopt;
     // Divide first, then scale, as every exercise does.
-    const double answered = static_cast<double>(right) + static_cast<double>(wrong);
-    return kv::CInt(static_cast<double>(right) / answered * 100.0);
+    return kv::CInt(static_cast<double>(right) / static_cast<double>(answered) * 100.0);
 }
 
 bool hadankaShowsReward(int percent) { return percent >= 80 && percent <= 100; }

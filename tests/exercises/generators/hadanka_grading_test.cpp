@@ -24,7 +24,7 @@ TEST(HadankaGrading, WholePercentRoundsHalfToEven)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.right) + " right, " + std::to_string(c.wrong) + " wrong");
-        const auto p = hadankaPercent(c.right, c.wrong);
+        const auto p = hadankaPercent(c.right, c.right + c.wrong);
         ASSERT_TRUE(p.has_value());
         EXPECT_EQ(*p, c.percent);
         EXPECT_EQ(hadankaShowsReward(*p), c.reward);
@@ -35,4 +35,5 @@ TEST(HadankaGrading, NoPercentBeforeTheFirstRightAnswer)
 {
     EXPECT_FALSE(hadankaPercent(0, 0).has_value());
     EXPECT_FALSE(hadankaPercent(0, 9).has_value());
+    EXPECT_FALSE(hadankaPercent(5, 4).has_value());
 }
