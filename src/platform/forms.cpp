@@ -127,6 +127,12 @@ void FormRegistry::discardAll()
     released_.clear();
 }
 
+void FormRegistry::reset()
+{
+    discardAll();
+    factories_.clear();
+}
+
 FormRegistry& forms()
 {
     static FormRegistry registry;

@@ -75,6 +75,8 @@ public:
 
     // Drops every instance without running any handler (program end).
     void discardAll();
+    // discardAll() and forgets every name as well (tests).
+    void reset();
     // Destroys instances released earlier (also done by the event loop).
     void collectReleased();
 
