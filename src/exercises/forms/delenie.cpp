@@ -1,0 +1,35 @@
+#include "delenie.h"
+
+#include "exercises/core/delenie_sets.h"
+
+#if KVADRIK_HAVE_RESULT_STORE
+#include "frame/result_store.h"
+#endif
+
+namespace kv::exercises {
+
+namespace {
+const QString kRewardTip = QStringLiteral(" Minifutbal ");
+const QString kGradeTip = QStringLiteral(" Priebežné hodnotenie ");
+} // namespace
+
+ExerciseConfig delenieConfig()
+{
+    ExerciseConfig c;
+    c.formName = "Delenie";
+    c.rules.problems = delenieProblems();
+#if KVADRIK_HAVE_RESULT_STORE
+    c.rules.store = [](double p) { kv::results().VysledokDelenie = p; };
+#endif
+    c.rewardForm = "frmStartUp";
+    c.rewardTip = kRewardTip;
+    c.rewardPicture = QStringLiteral("reward_football");
+    c.gradeColours = templateGradeColours();
+    c.gradeTip = kGradeTip;
+    c.rows = templateRows();
+    c.unloadReleases = true;
+    c.backReleases = true;
+    return c;
+}
+
+} // namespace kv::exercises

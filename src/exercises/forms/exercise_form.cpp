@@ -1,0 +1,580 @@
+#include "exercise_form.h"
+
+#include "platform/dialogs.h"
+#include "platform/numtext.h"
+#include "platform/shaped.h"
+#include "platform/ui.h"
+
+#if KVADRIK_HAVE_FRAME_OUTLINES
+#include "frame/outlines.h"
+#endif
+#if KVADRIK_HAVE_ANI
+#include "platform/ani/ani.h"
+#endif
+
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <filesystem>
+
+namespace kv::exercises {
+
+namespace {
+
+// What the child reads.
+const QString kCaption = QStringLiteral("Malá Kvadrik");
+const QString kEmptyPrompt =
+    QStringLiteral("Okienko nesmie byť prázdne, alebo obsahovať TEXT!\r\n Vždy zadajte číslo - prosím");
+const QString kEmptyTitle = QStringLiteral("Chyba - nebolo zadané číslo");
+const QString kNoRightPrompt = QStringLiteral("Miláčik, doposiaľ si nevypočítal jediný príklad správne. \r\n"
+                                              "Je to náhoda, však?\r\n"
+                                              "Sústreď sa - ideme znova...");
+const QString kNoRightTitle = QStringLiteral("Kvadrik pre najmenších");
+const QString kNewProblemsTip = QStringLiteral(" Nové príklady ");
+const QString kBackTip = QStringLiteral(" Návrat do MENU ");
+
+constexpr int kEmptyStyle = vbInformation;                          // 64
+constexpr int kNoRightStyle = vbInformation | vbMsgBoxSetForeground; // 65600
+
+// Window: client area and background picture.
+constexpr int kWindowWidth = 8040;
+constexpr int kWindowHeight = 7515;
+const QColor kButtonGrey(224, 224, 224);
+
+#if KVADRIK_HAVE_FRAME_OUTLINES
+Outline bookOutline() { return kv::knihaOutline(); }
+#else
+// The open book, in design pixels.
+constexpr Vertex kBook[] = {
+    {10, 6},    {26, 5},    {30, 7},    {250, 7},   {251, 8},   {253, 5},   {258, 10},
+    {262, 10},  {262, 11},  {283, 11},  {287, 9},   {288, 6},   {291, 6},   {291, 8},
+    {512, 8},   {514, 7},   {531, 7},   {531, 25},  {529, 26},  {528, 422}, {530, 423},
+    {531, 438}, {529, 440}, {519, 441}, {516, 439}, {516, 498}, {27, 498},  {27, 443},
+    {15, 443},  {11, 441},  {9, 439},   {8, 424},   {10, 422},  {11, 6},    {26, 6},
+};
+Outline bookOutline() { return Outline(kBook); }
+#endif
+
+QRect rectOf(const Place& p) { return twipsRect(p.left, p.top, p.width, p.height); }
+
+QLine hLine(int x1, int x2, int y) { return QLine(twips(x1), twips(y), twips(x2), twips(y)); }
+QLine vLine(int x, int y1, int y2) { return QLine(twips(x), twips(y1), twips(x), twips(y2)); }
+
+// An answer box. A key release counts only when its press arrived here too: the Enter that closes
+// a message box must not answer the box that has the focus afterwards.
+class AnswerBox : public QLineEdit {
+public:
+    AnswerBox(QWidget* parent, std::function<void(bool enter)> keyUp)
+        : QLineEdit(parent), keyUp_(std::move(keyUp))
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (!e->isAutoRepeat())
+            pressed_.insert(e->key());
+        QLineEdit::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        QLineEdit::keyReleaseEvent(e);
+        if (e->isAutoRepeat() || !pressed_.remove(e->key()))
+            return;
+        keyUp_(e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        pressed_.clear();
+        QLineEdit::focusOutEvent(e);
+    }
+
+private:
+    std::function<void(bool)> keyUp_;
+    QSet<int> pressed_;
+};
+
+} // namespace
+
+// The page: background picture plus the lines drawn on it (equals signs, frames), so that a press
+// on any of them moves the window like the rest of the page.
+class ExerciseForm::Window : public QWidget {
+public:
+    explicit Window(std::vector<QLine> lines)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), lines_(std::move(lines)),
+          background_(kv::picture(QStringLiteral("kniha_background")))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPainter p(this);
+        p.setClipRegion(e->region());
+        p.fillRect(rect(), Qt::white);
+        if (!background_.isNull())
+            p.drawPixmap(0, 0, background_);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLines(lines_.data(), int(lines_.size()));
+    }
+
+private:
+    std::vector<QLine> lines_;
+    QPixmap background_;
+};
+
+// Keeps Timer1 from starting a round while a handler (or its message box) is still running; the
+// round it asked for follows as soon as the handler is done.
+struct ExerciseForm::HandlerScope {
+    explicit HandlerScope(ExerciseForm& f) : form(f) { ++form.handlerDepth_; }
+    ~HandlerScope()
+    {
+        if (--form.handlerDepth_ == 0 && form.roundDue_) {
+            form.roundDue_ = false;
+            if (form.timer1_ && form.timer1_->isActive())
+                form.ShowOpakuj();
+        }
+    }
+    ExerciseForm& form;
+};
+
+std::array<RowLayout, kRows> templateRows()
+{
+    std::array<RowLayout, kRows> rows;
+    for (int k = 1; k <= kRows; ++k) {
+        const int t = 360 + 600 * (k - 1);
+        RowLayout& r = rows[k - 1];
+        r.first = {{1080, t, k == 1 ? 375 : 495, 375}, QStringLiteral("Label%1").arg(4 * k - 3)};
+        r.op = {{1800, t, 375, 375}, QStringLiteral("Label%1").arg(4 * k - 2)};
+        r.second = {{2640, t, 615, 375}, QStringLiteral("Label%1").arg(4 * k - 1)};
+        r.equalsLeft = 3480;
+        r.box = {4560, t, 735, k <= 2 ? 390 : 360};
+        // The marks are 32 pixels high; they stand a little above the row so that they centre on it.
+        r.tick = {5280, t - 60, 480, 480};
+        r.cross = {5160, t - 60, 480, 480};
+        r.correction = {6000, t, 855, 375};
+        r.correctionTick = {6720, t - 60, 480, 480};
+    }
+    return rows;
+}
+
+std::array<QColor, 5> templateGradeColours()
+{
+    return {rgb(0, 255, 0), rgb(0, 0, 255), rgb(255, 255, 128), rgb(255, 128, 255), rgb(255, 0, 0)};
+}
+
+ExerciseForm::ExerciseForm(ExerciseConfig config)
+    : Form(config.formName), config_(std::move(config)), rules_(config_.rules)
+{
+}
+
+ExerciseForm::~ExerciseForm() = default;
+
+QLineEdit* ExerciseForm::answerBox(int row) const
+{
+    return row >= 1 && row <= kRows ? boxes_[row - 1] : nullptr;
+}
+QLabel* ExerciseForm::label(int n) const { return n >= 1 && n < int(labels_.size()) ? labels_[n] : nullptr; }
+QLabel* ExerciseForm::image(int n) const { return n >= 1 && n < int(images_.size()) ? images_[n] : nullptr; }
+QLabel* ExerciseForm::sumLabel(int row) const
+{
+    return row >= 1 && row <= kRows ? sums_[row - 1] : nullptr;
+}
+
+QWidget* ExerciseForm::createWindow()
+{
+    const FootLayout& foot = config_.foot;
+
+    std::vector<QLine> lines;
+    for (const RowLayout& r : config_.rows) {
+        // The equals sign: two lines 240 long, 120 and 240 below the row's top.
+        const int t = r.box.top;
+        lines.push_back(hLine(r.equalsLeft, r.equalsLeft + 240, t + 120));
+        lines.push_back(hLine(r.equalsLeft, r.equalsLeft + 240, t + 240));
+    }
+    // Frames round the two counts.
+    for (int left : {1200, 2760}) {
+        lines.push_back(hLine(left, left + 600, 6840));
+        lines.push_back(hLine(left, left + 600, 7320));
+        lines.push_back(vLine(left, 6840, 7320));
+        lines.push_back(vLine(left + 600, 6840, 7320));
+    }
+    // The open frame round the new-problems and back buttons.
+    lines.push_back(vLine(5880, 6720, 7320));
+    lines.push_back(vLine(7560, 6720, 7320));
+    lines.push_back(hLine(5880, 6600, 7320));
+    lines.push_back(hLine(6840, 7560, 7320));
+
+    auto* w = new Window(std::move(lines));
+    w->setObjectName(QString::fromStdString(config_.formName));
+    w->setWindowTitle(kCaption);
+    w->setFixedSize(twips(kWindowWidth), twips(kWindowHeight));
+
+    const QFont operandFont = kv::font(Face::SansSerif, 12);
+    const QFont operatorFont = kv::font(Face::SansSerif, config_.operatorPoints, true);
+    const QFont correctionFont = kv::font(Face::SansSerif, 12, true);
+    const QFont boxFont = kv::font(Face::SansSerif, 9.75, true);
+    const QFont countFont = kv::font(Face::SansSerif, 8.25);
+    const QPixmap tick = kv::picture(QStringLiteral("tick"));
+    const QPixmap cross = kv::picture(QStringLiteral("cross"));
+
+    auto makeLabel = [&](const Place& place, const QString& name, const QFont& f, Qt::Alignment align) {
+        auto* l = new QLabel(w);
+        l->setObjectName(name);
+        l->setGeometry(rectOf(place));
+        l->setFont(f);
+        l->setAlignment(align);
+        setBackColor(l, Qt::white);
+        return l;
+    };
+    auto makeImage = [&](int n, const Place& place, const QPixmap& pix, bool visible) {
+        auto* i = new QLabel(w);
+        i->setObjectName(QStringLiteral("Image%1").arg(n));
+        i->setGeometry(rectOf(place));
+        i->setPixmap(pix);
+        i->setVisible(visible);
+        images_[n] = i;
+        return i;
+    };
+
+    // Labels first, marks over them, answer boxes on top: a mark that overlaps a box stays behind it.
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    for (int k = 1; k <= kRows; ++k) {
+        const RowLayout& r = config_.rows[k - 1];
+        if (r.first.place.present())
+            labels_[4 * k - 3] = makeLabel(r.first.place, r.first.name, operandFont, left);
+        if (r.op.place.present())
+            labels_[4 * k - 2] = makeLabel(r.op.place, r.op.name, operatorFont, left);
+        if (r.second.place.present())
+            labels_[4 * k - 1] = makeLabel(r.second.place, r.second.name, operandFont, left);
+        if (r.sum.place.present())
+            sums_[k - 1] = makeLabel(r.sum.place, r.sum.name, operandFont, left);
+        labels_[4 * k] = makeLabel(r.correction, QStringLiteral("Label%1").arg(4 * k), correctionFont,
+                                   Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (int k = 1; k <= kRows; ++k) {
+        const RowLayout& r = config_.rows[k - 1];
+        makeImage(3 * k - 2, r.tick, tick, false);
+        makeImage(3 * k - 1, r.cross, cross, false);
+        makeImage(3 * k, r.correctionTick, tick, false);
+    }
+
+    // Foot: counts, faces, grade, animation.
+    QLabel* right = makeLabel(foot.rightCount, QStringLiteral("Label37"), countFont, Qt::AlignCenter);
+    right->setText(QStringLiteral("0"));
+    setForeColor(right, config_.rightText);
+    right->setToolTip(config_.rightTip);
+    labels_[37] = right;
+    QLabel* wrong = makeLabel(foot.wrongCount, QStringLiteral("Label38"), countFont, Qt::AlignCenter);
+    wrong->setText(QStringLiteral("0"));
+    setForeColor(wrong, config_.wrongText);
+    wrong->setToolTip(config_.wrongTip);
+    labels_[38] = wrong;
+    QLabel* grade = makeLabel(foot.grade, QStringLiteral("Label39"), kv::font(Face::Courier, 27.75, true),
+                              Qt::AlignCenter);
+    setForeColor(grade, config_.gradeText);
+    grade->setToolTip(config_.gradeTip);
+    labels_[39] = grade;
+    makeImage(28, {1200, 6360, 480, 480}, kv::picture(QStringLiteral("face_smile")), true);
+    makeImage(29, {2760, 6360, 480, 480}, kv::picture(QStringLiteral("face_frown")), true);
+    makeImage(30, {720, 6840, 480, 480}, tick, true);
+    makeImage(31, {3360, 6840, 480, 480}, cross, true);
+
+    animation_ = new BookAnimation(w);
+    animation_->setObjectName(QStringLiteral("Picture3"));
+    animation_->setGeometry(rectOf(foot.animation));
+
+    for (int k = 1; k <= kRows; ++k) {
+        const RowLayout& r = config_.rows[k - 1];
+        auto* box = new AnswerBox(w, [this, k](bool enter) { TextKeyUp(k, enter); });
+        box->setObjectName(QStringLiteral("Text%1").arg(k));
+        box->setGeometry(rectOf(r.box));
+        box->setFont(boxFont);
+        box->setAlignment(Qt::AlignCenter);
+        box->setMaxLength(7);
+        boxes_[k - 1] = box;
+        if (k > 1)
+            QWidget::setTabOrder(boxes_[k - 2], box);
+    }
+
+    auto makeButton = [&](const Place& place, const QString& name, const QString& pic, int side,
+                          const QColor& back, const QString& tip) {
+        auto* b = new QPushButton(w);
+        b->setObjectName(name);
+        b->setGeometry(rectOf(place));
+        b->setIcon(QIcon(kv::picture(pic)));
+        b->setIconSize(QSize(side, side));
+        setBackColor(b, back);
+        b->setToolTip(tip);
+        return b;
+    };
+    reward_ = makeButton(foot.reward, config_.names.reward, config_.rewardPicture, 32, config_.rewardBack,
+                         config_.rewardTip);
+    reward_->setVisible(false);
+    newProblems_ = makeButton(foot.newProblems, config_.names.newProblems, QStringLiteral("nove_priklady"), 32,
+                              kButtonGrey, kNewProblemsTip);
+    back_ = makeButton(foot.back, config_.names.back, QStringLiteral("navrat_menu"), 48, kButtonGrey, kBackTip);
+    QObject::connect(reward_, &QPushButton::clicked, w, [this] { rewardClicked(); });
+    QObject::connect(newProblems_, &QPushButton::clicked, w, [this] {
+        HandlerScope scope(*this);
+        ShowOpakuj();
+    });
+    QObject::connect(back_, &QPushButton::clicked, w, [this] { backClicked(); });
+
+    timer1_ = new QTimer(w);
+    timer1_->setObjectName(config_.names.nextRoundTimer);
+    timer1_->setInterval(3000);
+    QObject::connect(timer1_, &QTimer::timeout, w, [this] { Timer1_Timer(); });
+    timer3_ = new QTimer(w);
+    timer3_->setObjectName(config_.names.animationTimer);
+    timer3_->setInterval(150);
+    QObject::connect(timer3_, &QTimer::timeout, w, [this] { Timer3_Timer(); });
+
+    window_ = w;
+    if (config_.addControls)
+        config_.addControls(*this, w);
+    return w;
+}
+
+void ExerciseForm::onLoad()
+{
+    QWidget* w = window_;
+    w->move(centredPosition(w->size()));
+    aniFrames_ = loadAnimation(config_.animationFile);
+    applyShape(w, bookOutline());
+    enableBackgroundDrag(w);
+    rules_.load();
+    applyProblems();
+    boxes_[0]->setFocus();
+    timer3_->start();
+    kv::forms().show("Hodiny");
+}
+
+void ExerciseForm::onUnload()
+{
+    aniFrames_.clear();
+    if (config_.unloadReleases)
+        kv::forms().release(name());
+    kv::forms().unload("Hodiny");
+    if (config_.afterUnload)
+        config_.afterUnload(*this);
+}
+
+void ExerciseForm::windowDestroyed()
+{
+    window_ = nullptr;
+    boxes_.fill(nullptr);
+    labels_.fill(nullptr);
+    images_.fill(nullptr);
+    sums_.fill(nullptr);
+    reward_ = newProblems_ = back_ = nullptr;
+    timer1_ = timer3_ = nullptr;
+    animation_ = nullptr;
+    handlerDepth_ = 0;
+    roundDue_ = false;
+}
+
+void ExerciseForm::applyProblems()
+{
+    for (int k = 1; k <= kRows; ++k) {
+        const Problem& p = rules_.problem(k);
+        if (QLabel* l = labels_[4 * k - 3])
+            l->setText(QString::fromStdString(p.left));
+        if (QLabel* l = labels_[4 * k - 2])
+            l->setText(QString::fromStdString(p.op));
+        if (QLabel* l = labels_[4 * k - 1])
+            l->setText(QString::fromStdString(p.right));
+        if (QLabel* l = sums_[k - 1])
+            l->setText(QString::fromStdString(p.sum));
+    }
+}
+
+void ExerciseForm::ShowPrever()
+{
+    if (boxes_[0] && boxes_[0]->isEnabled())
+        boxes_[0]->setFocus();
+}
+
+void ExerciseForm::ShowOpakuj()
+{
+    if (!window_)
+        return;
+    timer1_->stop();
+    roundDue_ = false;
+    for (QLineEdit* box : boxes_)
+        box->clear();
+    for (int n = 1; n <= 3 * kRows; ++n)
+        images_[n]->hide();
+    for (int k = 1; k <= kRows; ++k)
+        labels_[4 * k]->clear();
+    for (QLineEdit* box : boxes_) {
+        box->setEnabled(true);
+        box->setFrame(true);
+    }
+    rules_.newRound();
+    applyProblems();
+    boxes_[0]->setFocus();
+}
+
+void ExerciseForm::TextKeyUp(int row, bool enter)
+{
+    if (!window_ || row < 1 || row > kRows)
+        return;
+    HandlerScope scope(*this);
+    QLineEdit* box = boxes_[row - 1];
+    if (enter) {
+        // Taken before the lock: the text as typed, nothing trimmed.
+        const std::string typed = box->text().toStdString();
+        if (std::optional<Verdict> v = rules_.enter(row, typed)) {
+            box->setEnabled(false);
+            box->setFrame(false);
+            if (row < kRows && v->focus)
+                boxes_[*v->focus - 1]->setFocus();
+            if (v->empty) {
+                kv::dialogs().msgBox(kEmptyPrompt, kEmptyStyle, kEmptyTitle);
+                if (!window_)
+                    return;
+            }
+            showVerdict(row, *v);
+        }
+    }
+    if (row == kRows) {
+        ShowVysvedcenie();
+        if (!window_)
+            return;
+        if (!boxes_[kRows - 1]->isEnabled() && !timer1_->isActive())
+            timer1_->start();
+    }
+}
+
+void ExerciseForm::showVerdict(int row, const Verdict& v)
+{
+    if (v.right) {
+        labels_[37]->setText(QString::fromStdString(kv::plain(double(rules_.rightCount()))));
+        images_[3 * row - 2]->show();
+    } else {
+        images_[3 * row - 1]->show();
+        labels_[4 * row]->setText(QString::fromStdString(v.correction));
+        images_[3 * row]->show();
+        labels_[38]->setText(QString::fromStdString(kv::plain(double(rules_.wrongCount()))));
+    }
+}
+
+void ExerciseForm::ShowVysvedcenie()
+{
+    if (!window_)
+        return;
+    const Grading g = rules_.grade();
+    if (g.encouragement) {
+        kv::dialogs().msgBox(kNoRightPrompt, kNoRightStyle, kNoRightTitle);
+        return;
+    }
+    if (g.grade >= 1 && g.grade <= 5) {
+        labels_[39]->setText(QString::number(g.grade));
+        setBackColor(labels_[39], config_.gradeColours[g.grade - 1]);
+    }
+    reward_->setVisible(g.reward);
+}
+
+void ExerciseForm::Timer1_Timer()
+{
+    if (!window_)
+        return;
+    if (handlerDepth_ > 0) {
+        roundDue_ = true;
+        return;
+    }
+    HandlerScope scope(*this);
+    ShowOpakuj();
+}
+
+void ExerciseForm::Timer3_Timer()
+{
+    if (!window_)
+        return;
+    const int frame = rules_.nextAniFrame();
+    if (frame >= 0 && frame < int(aniFrames_.size()) && !aniFrames_[frame].isNull())
+        animation_->drawFrame(aniFrames_[frame]);
+}
+
+void ExerciseForm::rewardClicked()
+{
+    if (!config_.rewardForm.empty())
+        kv::forms().show(config_.rewardForm);
+}
+
+void ExerciseForm::backClicked()
+{
+    kv::forms().show("Uvod");
+    if (config_.beforeBackUnload)
+        config_.beforeBackUnload(*this);
+    unload();
+    if (config_.backReleases)
+        kv::forms().release(name());
+}
+
+BookAnimation::BookAnimation(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BookAnimation::resizeEvent(QResizeEvent*)
+{
+    QImage canvas(size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    p.drawImage(0, 0, canvas_);
+    p.end();
+    canvas_ = std::move(canvas);
+}
+
+void BookAnimation::drawFrame(const QImage& frame)
+{
+    // Through the frame's mask over what is there: transparent pixels leave the canvas alone.
+    QPainter p(&canvas_);
+    const QRect target(0, 0, 32, 32);
+    p.drawImage(target, frame);
+    p.end();
+    update(target);
+}
+
+void BookAnimation::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    p.drawImage(e->rect(), canvas_, e->rect());
+}
+
+std::vector<QImage> loadAnimation(const QString& file)
+{
+    std::vector<QImage> frames;
+#if KVADRIK_HAVE_ANI
+    const QString path = QFileInfo(file).isAbsolute() ? file : kv::dataFile(file);
+    const kv::AniResult result = kv::loadAni(std::filesystem::path(QFile::encodeName(path).toStdString()), 32);
+    if (!result)
+        return frames;
+    // The window draws steps 0 .. 10.
+    for (int n = 0; n < 11; ++n) {
+        const kv::AniImage* img = result.cursor->step(n);
+        if (!img || img->width <= 0 || img->height <= 0) {
+            frames.emplace_back();
+            continue;
+        }
+        QImage q(img->width, img->height, QImage::Format_ARGB32);
+        if (!kv::copyToArgb32(*img, {q.bits(), std::size_t(q.sizeInBytes())}, std::size_t(q.bytesPerLine())))
+            q = QImage();
+        frames.push_back(std::move(q));
+    }
+#else
+    (void)file;
+#endif
+    return frames;
+}
+
+} // namespace kv::exercises

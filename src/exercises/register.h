@@ -1,0 +1,6 @@
+#pragma once
+
+namespace kv {
+// Adds the exercise windows to the form registry.
+void registerExerciseForms();
+}
