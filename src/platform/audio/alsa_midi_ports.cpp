@@ -2,7 +2,7 @@
 
 #include <RtMidi.h>
 
-#include <vector>
+#include <filesystem>
 
 #include "platform/audio/audio_result.h"
 #include "platform/audio/midi_message.h"
@@ -11,7 +11,13 @@ namespace kv {
 
 AlsaMidiPorts::AlsaMidiPorts()
 {
-    // RtMidi throws from its constructor when there is no sequencer (/dev/snd/seq missing).
+    // Without the sequencer device there is nothing to ask, and asking only fills the log.
+    std::error_code ec;
+    if (!std::filesystem::exists("/dev/snd/seq", ec)) {
+        lastError_ = "no ALSA sequencer (/dev/snd/seq)";
+        return;
+    }
+    // RtMidi throws from its constructor when the sequencer cannot be opened.
     try {
         out_ = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, "Kvadrik");
         if (out_->getCurrentApi() != RtMidi::LINUX_ALSA) out_.reset();

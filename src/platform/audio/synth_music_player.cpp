@@ -3,10 +3,27 @@
 #include <fluidsynth.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/audio/audio_result.h"
 
 namespace kv {
+namespace {
+
+// A Standard MIDI File starts with a six-byte header chunk followed by its first track chunk.
+// FluidSynth only looks at the first four bytes, and a file it then fails to parse just plays
+// nothing; checking the header lets open() say so.
+bool looksLikeMidiFile(const std::string& path)
+{
+    char head[18] = {};
+    std::ifstream f(path, std::ios::binary);
+    if (!f.read(head, sizeof head)) return false;
+    auto u16 = [&](int at) { return (static_cast<unsigned char>(head[at]) << 8) | static_cast<unsigned char>(head[at + 1]); };
+    return std::string(head, 4) == "MThd" && u16(4) == 0 && u16(6) == 6 && u16(8) <= 2 && u16(10) >= 1
+           && std::string(head + 14, 4) == "MTrk";
+}
+
+} // namespace
 
 SynthMusicPlayer::SynthMusicPlayer(Synth::Mode mode, double sampleRate) : synth_(mode, sampleRate) {}
 
@@ -22,7 +39,7 @@ int SynthMusicPlayer::open(const std::string& path)
     if (open_) close(path_);
 
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || !fluid_is_midifile(path.c_str()))
+    if (!std::filesystem::is_regular_file(path, ec) || !looksLikeMidiFile(path))
         return kAudioBadFile;
     if (const int code = synth_.open(); code != kAudioOk) return code;
     path_ = path;

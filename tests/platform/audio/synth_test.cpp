@@ -1,0 +1,138 @@
+// The built-in synth, rendered offline: what a short message sounds like.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/audio/audio_result.h"
+#include "platform/audio/midi_message.h"
+#include "platform/audio/synth.h"
+#include "signal_analysis.h"
+#include "test_files.h"
+
+namespace kv {
+namespace {
+
+constexpr double kRate = 44100;
+constexpr int kSecond = 44100;
+constexpr double kMiddleC = 261.63;
+
+// Points the synth at another SoundFont for one test.
+class ScopedSoundFont {
+public:
+    explicit ScopedSoundFont(const std::string& path)
+    {
+        if (const char* old = std::getenv("KVADRIK_SOUNDFONT")) saved_ = old;
+        setenv("KVADRIK_SOUNDFONT", path.c_str(), 1);
+    }
+    ~ScopedSoundFont()
+    {
+        if (saved_) setenv("KVADRIK_SOUNDFONT", saved_->c_str(), 1);
+        else unsetenv("KVADRIK_SOUNDFONT");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+class SynthTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(soundFontPath()))
+            << "No General MIDI SoundFont at " << soundFontPath()
+            << " (install the Debian package timgm6mb-soundfont)";
+        ASSERT_EQ(synth.open(), kAudioOk) << synth.lastError();
+    }
+
+    // The steady part of one second of a note: its first and last 100 ms left out.
+    std::vector<float> sustain(std::uint32_t noteOn)
+    {
+        synth.shortMsg(noteOn);
+        const auto sound = synth.render(kSecond);
+        return {sound.begin() + kSecond / 10, sound.end() - kSecond / 10};
+    }
+
+    Synth synth{Synth::Mode::Offline, kRate};
+};
+
+TEST(ShortMsg, PacksStatusNoteAndVelocityIntoOneValue)
+{
+    EXPECT_EQ(noteOnMsg(0, 60, 127), 0x90u + 60 * 256 + 127 * 65536);
+    EXPECT_EQ(noteOffMsg(9, 76), 0x89u + 76 * 256);
+    EXPECT_EQ(noteOnMsg(9, 127, 0), 0x99u + 127 * 256);
+    const ShortMsg m = ShortMsg::unpack(noteOnMsg(3, 64, 100));
+    EXPECT_EQ(m.kind(), 0x90);
+    EXPECT_EQ(m.channel(), 3);
+    EXPECT_EQ(m.data1, 64);
+    EXPECT_EQ(m.data2, 100);
+    EXPECT_EQ(m.length(), 3);
+    EXPECT_EQ(ShortMsg::unpack(0xC5).length(), 2);
+    EXPECT_EQ(ShortMsg::unpack(0x3C).length(), 0); // no status byte
+}
+
+TEST_F(SynthTest, MiddleCOnChannelOneSoundsAtItsPitch)
+{
+    const auto tone = sustain(noteOnMsg(0, 60, 100));
+    EXPECT_GT(test::rms(tone), 1e-3);
+    EXPECT_NEAR(test::harmonicSumPitch(tone, kRate), kMiddleC, kMiddleC * 0.02);
+}
+
+TEST_F(SynthTest, AReleasedNoteFallsSilent)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t release;
+    };
+    for (const Case c : {Case{"Note Off", noteOffMsg(0, 60)}, Case{"Note On, velocity 0", noteOnMsg(0, 60, 0)}}) {
+        SCOPED_TRACE(c.what);
+        synth.shortMsg(noteOnMsg(0, 60, 100));
+        const auto held = synth.render(kSecond / 2);
+        synth.shortMsg(c.release);
+        const auto after = synth.render(2 * kSecond);
+        EXPECT_GT(test::rms(held, held.size() / 2), 1e-3);
+        EXPECT_LT(test::rms(after, after.size() - kSecond / 2), 1e-5);
+    }
+}
+
+TEST_F(SynthTest, ChannelTenPlaysPercussionNotThePiano)
+{
+    const auto piano = sustain(noteOnMsg(0, 60, 100));
+    synth.allSoundsOff();
+    synth.render(kSecond);
+    const auto drum = sustain(noteOnMsg(9, 60, 100));
+
+    EXPECT_GT(test::rms(drum, 0, kSecond / 10), 1e-3) << "the drum must sound";
+    EXPECT_GT(test::harmonicShare(piano, kRate, kMiddleC), 0.8);
+    EXPECT_LT(test::harmonicShare(drum, kRate, kMiddleC), 0.5);
+    // A struck drum dies away within the second that the piano still sounds.
+    EXPECT_LT(test::rms(drum, drum.size() - kSecond / 5), 0.05 * test::rms(piano, piano.size() - kSecond / 5));
+}
+
+TEST(SynthOpen, AMissingSoundFontIsReportedNotThrown)
+{
+    ScopedSoundFont missing("/nonexistent/folder with blanks/none.sf2");
+    Synth synth(Synth::Mode::Offline);
+    EXPECT_EQ(synth.open(), kAudioNoSoundFont);
+    EXPECT_FALSE(synth.isOpen());
+    synth.shortMsg(noteOnMsg(0, 60, 100)); // lost, harmlessly
+    EXPECT_EQ(test::rms(synth.render(1000)), 0.0);
+}
+
+TEST(SynthOpen, NotASoundFontIsReportedNotThrown)
+{
+    const auto notFont = test::scratch("not a font.sf2");
+    { std::ofstream(notFont) << "this is no SoundFont"; }
+    {
+        ScopedSoundFont broken(notFont.string());
+        Synth synth(Synth::Mode::Offline);
+        EXPECT_EQ(synth.open(), kAudioNoSoundFont);
+    }
+    std::filesystem::remove(notFont);
+}
+
+} // namespace
+} // namespace kv
