@@ -525,19 +525,24 @@ BookAnimation::BookAnimation(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void BookAnimation::resizeEvent(QResizeEvent*)
+const QImage& BookAnimation::canvas() const
 {
-    QImage canvas(size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::white);
-    QPainter p(&canvas);
-    p.drawImage(0, 0, canvas_);
-    p.end();
-    canvas_ = std::move(canvas);
+    if (canvas_.size() != size()) {
+        QImage canvas(size(), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        if (!canvas_.isNull()) {
+            QPainter p(&canvas);
+            p.drawImage(0, 0, canvas_);
+        }
+        canvas_ = std::move(canvas);
+    }
+    return canvas_;
 }
 
 void BookAnimation::drawFrame(const QImage& frame)
 {
     // Through the frame's mask over what is there: transparent pixels leave the canvas alone.
+    canvas();
     QPainter p(&canvas_);
     const QRect target(0, 0, 32, 32);
     p.drawImage(target, frame);
@@ -548,7 +553,7 @@ void BookAnimation::drawFrame(const QImage& frame)
 void BookAnimation::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    p.drawImage(e->rect(), canvas_, e->rect());
+    p.drawImage(e->rect(), canvas(), e->rect());
 }
 
 std::vector<QImage> loadAnimation(const QString& file)

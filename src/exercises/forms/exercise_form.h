@@ -196,14 +196,14 @@ class BookAnimation : public QWidget {
 public:
     explicit BookAnimation(QWidget* parent);
     void drawFrame(const QImage& frame);
-    const QImage& canvas() const { return canvas_; }
+    const QImage& canvas() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QImage canvas_;
+    // Made at the box's size when first needed; white until a frame is drawn.
+    mutable QImage canvas_;
 };
 
 // Loads an animated-cursor file into the pictures of its steps (empty when the file is missing or
