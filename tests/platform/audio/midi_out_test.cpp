@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/audio/alsa_midi_ports.h"
+#include "platform/audio/audio_fakes.h"
 #include "platform/audio/audio_result.h"
 #include "platform/audio/midi_message.h"
 #include "platform/audio/system_midi_out.h"
@@ -55,7 +56,9 @@ TEST(SystemMidiOut, ADeviceThatIsNotThereGivesACodeAndLosesMessages)
 {
     SystemMidiOut out(Synth::Mode::Offline);
     const int n = out.deviceCount();
-    if (!haveSequencer()) EXPECT_EQ(n, 0);
+    if (!haveSequencer()) {
+        EXPECT_EQ(n, 0);
+    }
     EXPECT_EQ(out.open(n), kAudioBadDevice);
     out.shortMsg(noteOnMsg(0, 60, 127));
     EXPECT_EQ(out.close(), kAudioOk);
@@ -78,6 +81,36 @@ TEST(MidiDeviceList, TheSynthComesFirstThenEveryPort)
     const auto list = midiDeviceList(out, "MIDI Mapper");
     ASSERT_EQ(static_cast<int>(list.size()), out.deviceCount() + 1);
     EXPECT_EQ(list[0], "MIDI Mapper");
+}
+
+// What the piano relies on holds for the real output and for the fake that stands in for it.
+template <class Out>
+class MidiOutContract : public ::testing::Test {
+protected:
+    Out out;
+};
+struct OfflineMidiOut : SystemMidiOut {
+    OfflineMidiOut() : SystemMidiOut(Synth::Mode::Offline) {}
+};
+using MidiOuts = ::testing::Types<OfflineMidiOut, RecordingMidiOut>;
+TYPED_TEST_SUITE(MidiOutContract, MidiOuts);
+
+TYPED_TEST(MidiOutContract, OpensTheMapperRefusesUnknownDevicesAndClosesHarmlessly)
+{
+    MidiOut& out = this->out;
+    EXPECT_EQ(out.close(), kAudioOk) << "closing with nothing open";
+    const int n = out.deviceCount();
+    EXPECT_EQ(out.deviceName(n), "");
+    EXPECT_EQ(out.deviceName(-1), "");
+    EXPECT_EQ(out.open(n), kAudioBadDevice);
+    EXPECT_EQ(out.open(-2), kAudioBadDevice);
+    if (std::filesystem::exists(soundFontPath())) {
+        EXPECT_EQ(out.open(kMidiMapper), kAudioOk);
+    }
+    out.shortMsg(noteOnMsg(0, 60, 100));
+    out.shortMsg(noteOffMsg(0, 60));
+    EXPECT_EQ(out.close(), kAudioOk);
+    EXPECT_EQ(out.close(), kAudioOk);
 }
 
 } // namespace

@@ -97,7 +97,7 @@ TEST_F(MusicTest, AMissingOrBrokenFileGivesNoMusicAndACode)
 {
     const auto broken = test::scratch("broken.mid");
     { std::ofstream(broken) << "MThd but nothing more"; }
-    for (const std::string path : {std::string("/nonexistent/Stavix.mid"), broken.string()}) {
+    for (const std::string& path : {std::string("/nonexistent/Stavix.mid"), broken.string()}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(player.open(path), kAudioBadFile);
         EXPECT_EQ(player.play(path), kAudioBadFile);
