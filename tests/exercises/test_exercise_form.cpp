@@ -6,9 +6,7 @@
 #include "platform/forms.h"
 #include "platform/ui.h"
 
-#if KVADRIK_HAVE_RESULT_STORE
 #include "frame/result_store.h"
-#endif
 
 #include <QDir>
 #include <QFile>
@@ -65,9 +63,7 @@ protected:
     {
         registerOnce();
         OpakujCount = 0;
-#if KVADRIK_HAVE_RESULT_STORE
         kv::results() = {};
-#endif
         kv::forms().show("Delenie");
         form = kv::forms().get<ExerciseForm>("Delenie");
         ASSERT_NE(form, nullptr);
@@ -226,9 +222,7 @@ TEST_F(Delenie, BoxNineAnsweredFirstGradesAndArmsTheNextRound)
     EXPECT_FALSE(form->rewardButton()->isHidden());
     EXPECT_TRUE(form->nextRoundTimer()->isActive());
     EXPECT_EQ(form->nextRoundTimer()->interval(), 3000);
-#if KVADRIK_HAVE_RESULT_STORE
     EXPECT_EQ(kv::results().VysledokDelenie, std::optional<double>(100.0));
-#endif
     box(2)->setText("9");
 
     form->Timer1_Timer();
@@ -266,9 +260,7 @@ TEST_F(Delenie, TypingIntoBoxNineBeforeAnyRightAnswer)
     EXPECT_EQ(text(39), "");
     EXPECT_TRUE(form->rewardButton()->isHidden());
     EXPECT_TRUE(form->nextRoundTimer()->isActive());
-#if KVADRIK_HAVE_RESULT_STORE
     EXPECT_FALSE(kv::results().VysledokDelenie.has_value());
-#endif
 }
 
 TEST_F(Delenie, GradingTable)
@@ -308,10 +300,8 @@ TEST_F(Delenie, GradingTable)
         EXPECT_EQ(backOf(form->label(39)), c.colour) << c.right << "/" << c.wrong;
         EXPECT_EQ(!form->rewardButton()->isHidden(), c.reward) << c.right << "/" << c.wrong;
         EXPECT_TRUE(dialogs.calls.empty());
-#if KVADRIK_HAVE_RESULT_STORE
         ASSERT_TRUE(kv::results().VysledokDelenie.has_value());
         EXPECT_DOUBLE_EQ(*kv::results().VysledokDelenie, 100.0 * c.right / (c.right + c.wrong));
-#endif
     }
 }
 
@@ -323,9 +313,7 @@ TEST_F(Delenie, OnlyWrongAnswersShowOnlyTheMessage)
     EXPECT_EQ(dialogs.calls[0].title, kNoRightTitle);
     EXPECT_EQ(text(39), "");
     EXPECT_TRUE(form->rewardButton()->isHidden());
-#if KVADRIK_HAVE_RESULT_STORE
     EXPECT_FALSE(kv::results().VysledokDelenie.has_value());
-#endif
 }
 
 TEST_F(Delenie, SetsOverTwoVisits)

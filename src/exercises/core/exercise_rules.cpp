@@ -1,5 +1,6 @@
 #include "exercise_rules.h"
 
+#include "frame/grades.h"
 #include "platform/numtext.h"
 
 namespace kv::exercises {
@@ -13,18 +14,8 @@ double exactPercent(std::int64_t right, std::int64_t answered)
 
 int exerciseGrade(double p)
 {
-    int grade = 0;
-    if (p <= 20)
-        grade = 5;
-    if (20 <= p && p <= 40)
-        grade = 4;
-    if (40 <= p && p <= 60)
-        grade = 3;
-    if (60 <= p && p <= 80)
-        grade = 2;
-    if (80 <= p && p <= 100)
-        grade = 1;
-    return grade;
+    const std::optional<kv::ExerciseGrade> g = kv::exerciseGrade(p);
+    return g ? g->digit - '0' : 0;
 }
 
 ExerciseRules::ExerciseRules(RulesConfig config) : config_(std::move(config))

@@ -2,9 +2,7 @@
 
 #include "exercises/core/delenie_sets.h"
 
-#if KVADRIK_HAVE_RESULT_STORE
 #include "frame/result_store.h"
-#endif
 
 namespace kv::exercises {
 
@@ -18,9 +16,7 @@ ExerciseConfig delenieConfig()
     ExerciseConfig c;
     c.formName = "Delenie";
     c.rules.problems = delenieProblems();
-#if KVADRIK_HAVE_RESULT_STORE
     c.rules.store = [](double p) { kv::results().VysledokDelenie = p; };
-#endif
     c.rewardForm = "frmStartUp";
     c.rewardTip = kRewardTip;
     c.rewardPicture = QStringLiteral("reward_football");

@@ -5,9 +5,7 @@
 #include "platform/shaped.h"
 #include "platform/ui.h"
 
-#if KVADRIK_HAVE_FRAME_OUTLINES
 #include "frame/outlines.h"
-#endif
 #if KVADRIK_HAVE_ANI
 #include "platform/ani/ani.h"
 #endif
@@ -47,19 +45,6 @@ constexpr int kWindowWidth = 8040;
 constexpr int kWindowHeight = 7515;
 const QColor kButtonGrey(224, 224, 224);
 
-#if KVADRIK_HAVE_FRAME_OUTLINES
-Outline bookOutline() { return kv::knihaOutline(); }
-#else
-// The open book, in design pixels.
-constexpr Vertex kBook[] = {
-    {10, 6},    {26, 5},    {30, 7},    {250, 7},   {251, 8},   {253, 5},   {258, 10},
-    {262, 10},  {262, 11},  {283, 11},  {287, 9},   {288, 6},   {291, 6},   {291, 8},
-    {512, 8},   {514, 7},   {531, 7},   {531, 25},  {529, 26},  {528, 422}, {530, 423},
-    {531, 438}, {529, 440}, {519, 441}, {516, 439}, {516, 498}, {27, 498},  {27, 443},
-    {15, 443},  {11, 441},  {9, 439},   {8, 424},   {10, 422},  {11, 6},    {26, 6},
-};
-Outline bookOutline() { return Outline(kBook); }
-#endif
 
 QRect rectOf(const Place& p) { return twipsRect(p.left, p.top, p.width, p.height); }
 
@@ -299,6 +284,11 @@ QWidget* ExerciseForm::createWindow()
         box->setFont(boxFont);
         box->setAlignment(Qt::AlignCenter);
         box->setMaxLength(7);
+        // A locked box keeps the page's white with its answer in grey, as a disabled text box does.
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Disabled, QPalette::Base, Qt::white);
+        pal.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+        box->setPalette(pal);
         boxes_[k - 1] = box;
         if (k > 1)
             QWidget::setTabOrder(boxes_[k - 2], box);
@@ -348,7 +338,7 @@ void ExerciseForm::onLoad()
     QWidget* w = window_;
     w->move(centredPosition(w->size()));
     aniFrames_ = loadAnimation(config_.animationFile);
-    applyShape(w, bookOutline());
+    applyShape(w, kv::knihaOutline());
     enableBackgroundDrag(w);
     rules_.load();
     applyProblems();
