@@ -1,0 +1,695 @@
+"""Drives the built program under Xvfb with real X tools (xdotool, xwininfo, xprop, xwd).
+
+Run with Debian's /usr/bin/python3 (it has pyatspi for the accessibility bus); nothing from pip.
+
+    with kvx.Session("menu_1024", size=(1024, 768), wm="openbox", a11y=True) as s:
+        app = s.start_app()
+        menu = s.wait_window(title="Kvadrik Menu", pid=app.pid)
+        menu.click(52, 124)                  # window-relative pixels
+        s.key("Return")                      # to the focused window
+        s.screenshot("after_click")          # PNG in the artefacts folder
+        texts = s.a11y_texts(pid=app.pid)    # names/texts of the program's accessible objects
+
+Every process a session starts is ended by its pid when the session closes, on failure too.
+"""
+
+import ctypes
+import json
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SYSTEM_PYTHON = "/usr/bin/python3"
+TWIPS_PER_PIXEL = 15
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+_PR_SET_CHILD_SUBREAPER = 36
+
+
+def twips(n):
+    """Design twips to pixels, as the program lays its windows out."""
+    return int(n) // TWIPS_PER_PIXEL
+
+
+def _die_with_parent():
+    # Runs in the child before exec: if the harness is killed outright, its children go too.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def _install_cleanup_on_signals():
+    # CTest ends a test that runs over its time with SIGTERM; turn it into an exception so that
+    # the sessions' finally blocks stop what they started.
+    def handler(signum, _frame):
+        raise SystemExit("terminated by signal %d" % signum)
+
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, handler)
+    # Orphaned grandchildren (daemons started by the bus) become ours, so we can find and end them.
+    _libc.prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+_install_cleanup_on_signals()
+
+
+class E2EError(AssertionError):
+    pass
+
+
+def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
+    """Polls predicate() until it returns something true; returns that value or raises."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise E2EError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def artifacts_root():
+    root = os.environ.get("KVADRIK_E2E_ARTIFACTS")
+    if not root:
+        root = os.path.join(tempfile.gettempdir(), "kvadrik-e2e-artifacts")
+    os.makedirs(root, exist_ok=True)
+    return root
+
+
+def default_binary():
+    b = os.environ.get("KVADRIK_BIN")
+    if not b:
+        raise E2EError("KVADRIK_BIN is not set (the path of the built kvadrik)")
+    return b
+
+
+def _children_of(pid):
+    kids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry, "rb") as f:
+                stat = f.read().decode("latin-1")
+        except OSError:
+            continue
+        # The command name may hold blanks and parentheses: the parent pid follows the last ')'.
+        fields = stat[stat.rfind(")") + 2:].split()
+        if len(fields) > 1 and int(fields[1]) == pid:
+            kids.append(int(entry))
+    return kids
+
+
+def descendants(pid):
+    out, todo = [], [pid]
+    while todo:
+        for kid in _children_of(todo.pop()):
+            out.append(kid)
+            todo.append(kid)
+    return out
+
+
+def _signal_pid(pid, sig):
+    try:
+        os.kill(pid, sig)
+    except ProcessLookupError:
+        pass
+
+
+# ---------------------------------------------------------------------------------------------
+# Screenshots: xwd of the root window, turned into PNG here (no image tools needed).
+
+
+class Image:
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def crop(self, x, y, w, h):
+        rows = bytearray()
+        for yy in range(y, y + h):
+            i = (yy * self.width + x) * 3
+            rows += self.rgb[i:i + w * 3]
+        return Image(w, h, rows)
+
+    def save_png(self, path):
+        raw = bytearray()
+        stride = self.width * 3
+        for y in range(self.height):
+            raw.append(0)
+            raw += self.rgb[y * stride:(y + 1) * stride]
+
+        def chunk(tag, data):
+            c = struct.pack(">I", len(data)) + tag + data
+            return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 6)))
+            f.write(chunk(b"IEND", b""))
+
+
+def parse_xwd(data):
+    h = struct.unpack(">25I", data[:100])
+    header_size, fmt, depth, width, height = h[0], h[2], h[3], h[4], h[5]
+    byte_order, bpp, bpl, ncolors = h[7], h[11], h[12], h[19]
+    if fmt != 2 or bpp not in (24, 32) or depth not in (24, 32):
+        raise E2EError("unexpected xwd format %d depth %d bpp %d" % (fmt, depth, bpp))
+    masks = h[14:17]
+    pixels = data[header_size + ncolors * 12:]
+    rgb = bytearray(width * height * 3)
+    # Byte positions of red, green and blue inside a 32-bit pixel.
+    def pos(mask):
+        shift = (mask & -mask).bit_length() - 1
+        b = shift // 8
+        return b if byte_order == 0 else 3 - b
+    step = bpp // 8
+    pr, pg, pb = (pos(m) - (4 - step if byte_order != 0 else 0) for m in masks)
+    for y in range(height):
+        row = pixels[y * bpl:y * bpl + width * step]
+        out = y * width * 3
+        rgb[out:out + width * 3:3] = row[pr::step]
+        rgb[out + 1:out + width * 3:3] = row[pg::step]
+        rgb[out + 2:out + width * 3:3] = row[pb::step]
+    return Image(width, height, rgb)
+
+
+# ---------------------------------------------------------------------------------------------
+
+
+class App:
+    """One started program."""
+
+    def __init__(self, session, proc, log_path):
+        self.session, self.proc, self.log_path = session, proc, log_path
+        self.pid = proc.pid
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout=10.0):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise E2EError("the program did not end within %.1f s" % timeout)
+
+    def log(self):
+        try:
+            with open(self.log_path, "r", errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def windows(self):
+        return self.session.windows(pid=self.pid)
+
+
+class Window:
+    """A top-level X window; positions given to its methods are window-relative pixels."""
+
+    def __init__(self, session, wid):
+        self.session, self.id = session, int(wid)
+
+    def __repr__(self):
+        return "Window(0x%x %r)" % (self.id, self.title())
+
+    # --- what it is
+    def info(self):
+        out = self.session.run(["xwininfo", "-id", str(self.id)], check=False)
+        info = {}
+        for key, pattern in (("x", r"Absolute upper-left X:\s+(-?\d+)"),
+                             ("y", r"Absolute upper-left Y:\s+(-?\d+)"),
+                             ("width", r"Width:\s+(\d+)"), ("height", r"Height:\s+(\d+)")):
+            m = re.search(pattern, out)
+            if m:
+                info[key] = int(m.group(1))
+        m = re.search(r"Map State:\s+(\w+)", out)
+        info["map_state"] = m.group(1) if m else "Gone"
+        return info
+
+    def geometry(self):
+        i = self.info()
+        if "x" not in i:
+            raise E2EError("window 0x%x is gone" % self.id)
+        return i["x"], i["y"], i["width"], i["height"]
+
+    def is_viewable(self):
+        return self.info()["map_state"] == "IsViewable"
+
+    def shape_extents(self):
+        """(x, y, w, h) of the bounding shape, or None when the window is not shaped."""
+        out = self.session.run(["xwininfo", "-id", str(self.id), "-shape"], check=False)
+        m = re.search(r"Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", out)
+        if not m:
+            return None
+        w, h, x, y = (int(v) for v in m.groups())
+        return x, y, w, h
+
+    def prop(self, name):
+        return self.session.xprop(self.id, name)
+
+    def title(self):
+        return self.session.window_title(self.id)
+
+    def wm_class(self):
+        v = self.prop("WM_CLASS")
+        return re.findall(r'"([^"]*)"', v) if v else []
+
+    def transient_for(self):
+        v = self.prop("WM_TRANSIENT_FOR")
+        m = re.search(r"window id # (0x[0-9a-f]+)", v or "")
+        return int(m.group(1), 16) if m else None
+
+    # --- input
+    def to_screen(self, x, y):
+        wx, wy, _, _ = self.geometry()
+        return wx + int(x), wy + int(y)
+
+    def focus(self):
+        self.session.focus(self.id)
+
+    def move_pointer(self, x, y):
+        self.session.pointer_to(*self.to_screen(x, y))
+
+    def click(self, x, y, button=1):
+        self.move_pointer(x, y)
+        self.session.xdotool("click", str(button))
+
+    def drag(self, start, end, button=1, steps=8):
+        """Presses at start, moves in steps to end (both window-relative at the start), releases."""
+        sx, sy = self.to_screen(*start)
+        ex, ey = sx + (end[0] - start[0]), sy + (end[1] - start[1])
+        self.session.drag_screen((sx, sy), (ex, ey), button, steps)
+
+    def key(self, *keys):
+        self.focus()
+        self.session.key(*keys)
+
+    def type(self, text):
+        self.focus()
+        self.session.type(text)
+
+    def close(self):
+        """Asks the window to close as a window manager would (WM_DELETE_WINDOW)."""
+        self.session.xdotool("windowactivate" if self.session.wm else "windowfocus", str(self.id),
+                             check=False)
+        if self.session.wm:
+            self.session.key("alt+F4")
+        else:
+            raise E2EError("closing a window needs a window manager in this harness")
+
+    def screenshot(self, name):
+        x, y, w, h = self.geometry()
+        img = self.session.grab()
+        x0, y0 = max(0, x), max(0, y)
+        w = min(w, img.width - x0)
+        h = min(h, img.height - y0)
+        part = img.crop(x0, y0, w, h)
+        path = self.session.artifact(name + ".png")
+        part.save_png(path)
+        return path
+
+    def wait_gone(self, timeout=10.0):
+        wait_for(lambda: not self.is_viewable(), timeout, what="window 0x%x to close" % self.id)
+
+
+class Session:
+    """One private X display (Xvfb) with its own HOME and XDG folders, optionally a window
+    manager and the accessibility bus. Use as a context manager."""
+
+    def __init__(self, name, size=(1024, 768), wm=None, a11y=False, depth=24):
+        self.name, self.size, self.wm, self.a11y, self.depth = name, size, wm, a11y, depth
+        self.procs = []          # (name, Popen) in start order
+        self.apps = []
+        self.display = None
+        self.bus_address = None
+        self.artifacts = os.path.join(artifacts_root(), name)
+        shutil.rmtree(self.artifacts, ignore_errors=True)
+        os.makedirs(self.artifacts)
+        self.tmp = tempfile.mkdtemp(prefix="kvadrik-e2e-%s." % name)
+        for sub in ("home", "config", "cache", "data"):
+            os.makedirs(os.path.join(self.tmp, sub))
+        os.makedirs(os.path.join(self.tmp, "runtime"), mode=0o700)
+        os.chmod(os.path.join(self.tmp, "runtime"), 0o700)
+
+    # --- life
+    def __enter__(self):
+        try:
+            self._start_x()
+            if self.a11y:
+                self._start_a11y()
+            if self.wm:
+                self._start_wm()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        if exc_type is not None:
+            try:
+                self.screenshot("failure")
+            except Exception:
+                pass
+            for app in self.apps:
+                sys.stderr.write("---- program log (%s) ----\n%s\n" % (app.log_path, app.log()[-4000:]))
+        self.close()
+        return False
+
+    def close(self):
+        # Programs first, then the window manager and buses, the X server last.
+        pids = []
+        for _, p in reversed(self.procs):
+            pids.extend(reversed(descendants(p.pid)))
+            pids.append(p.pid)
+        pids.extend(descendants(os.getpid()))
+        seen = []
+        for pid in pids:
+            if pid not in seen:
+                seen.append(pid)
+        for pid in seen:
+            _signal_pid(pid, signal.SIGTERM)
+        deadline = time.monotonic() + 3.0
+        for _, p in self.procs:
+            try:
+                p.wait(timeout=max(0.05, deadline - time.monotonic()))
+            except subprocess.TimeoutExpired:
+                pass
+        for pid in seen:
+            _signal_pid(pid, signal.SIGKILL)
+        for _, p in self.procs:
+            try:
+                p.wait(timeout=2)
+            except subprocess.TimeoutExpired:
+                pass
+        # Reap adopted grandchildren.
+        while True:
+            try:
+                pid, _ = os.waitpid(-1, os.WNOHANG)
+            except ChildProcessError:
+                break
+            if pid == 0:
+                break
+        for _, p in self.procs:
+            if p.stdout:
+                p.stdout.close()
+        self.procs = []
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def artifact(self, filename):
+        return os.path.join(self.artifacts, filename)
+
+    def env(self, **extra):
+        e = {k: v for k, v in os.environ.items()
+             if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE",
+                          "QT_QPA_PLATFORM", "SESSION_MANAGER", "XAUTHORITY")}
+        e.update({
+            "DISPLAY": ":%d" % self.display if self.display is not None else "",
+            "HOME": os.path.join(self.tmp, "home"),
+            "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.tmp, "cache"),
+            "XDG_DATA_HOME": os.path.join(self.tmp, "data"),
+            "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            "NO_AT_BRIDGE": "0" if self.a11y else "1",
+        })
+        # Without a private bus nothing should reach the developer's desktop session.
+        e["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address or "unix:path=/nonexistent/kvadrik-e2e"
+        e.update(extra)
+        return e
+
+    def spawn(self, name, argv, env=None, log=None, **kw):
+        out = open(log, "wb") if log else subprocess.DEVNULL
+        try:
+            p = subprocess.Popen(argv, env=env or self.env(), stdin=subprocess.DEVNULL, stdout=out,
+                                 stderr=subprocess.STDOUT if log else subprocess.DEVNULL,
+                                 preexec_fn=_die_with_parent, **kw)
+        finally:
+            if log:
+                out.close()
+        self.procs.append((name, p))
+        return p
+
+    def _start_x(self):
+        r, w = os.pipe()
+        w_, h_ = self.size
+        argv = ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx%d" % (w_, h_, self.depth),
+                "-nolisten", "tcp", "-noreset", "-dpi", "96", "+extension", "SHAPE"]
+        p = self.spawn("Xvfb", argv, env=self.env(), log=self.artifact("xvfb.log"), pass_fds=(w,))
+        os.close(w)
+        data = b""
+        deadline = time.monotonic() + 20
+        import select
+        while not data.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or p.poll() is not None:
+                os.close(r)
+                raise E2EError("Xvfb did not start (see %s)" % self.artifact("xvfb.log"))
+            ready, _, _ = select.select([r], [], [], left)
+            if ready:
+                chunk = os.read(r, 64)
+                if not chunk:
+                    break
+                data += chunk
+        os.close(r)
+        self.display = int(data.strip())
+        wait_for(lambda: self.run(["xdpyinfo"], check=False, quiet=True), 10, what="the X server")
+
+    def _start_wm(self):
+        if self.wm != "openbox":
+            raise E2EError("unknown window manager %r" % self.wm)
+        self.spawn("openbox", ["openbox", "--sm-disable"], log=self.artifact("openbox.log"))
+        # A window manager announces itself on the root window.
+        wait_for(lambda: "window id" in (self.xprop("root", "_NET_SUPPORTING_WM_CHECK") or ""), 10,
+                 what="the window manager")
+
+    def _start_a11y(self):
+        p = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                             env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+        self.procs.append(("dbus-daemon", p))
+        self.bus_address = p.stdout.readline().decode().strip()
+        if not self.bus_address:
+            raise E2EError("dbus-daemon gave no address")
+        launcher = next((c for c in ("/usr/libexec/at-spi-bus-launcher",
+                                     "/usr/lib/at-spi2-core/at-spi-bus-launcher") if os.path.exists(c)), None)
+        if not launcher:
+            raise E2EError("at-spi-bus-launcher not found (package at-spi2-core)")
+        self.spawn("at-spi-bus-launcher", [launcher, "--launch-immediately"],
+                   log=self.artifact("at-spi.log"))
+        wait_for(lambda: self.run(["gdbus", "call", "--address", self.bus_address, "--dest", "org.a11y.Bus",
+                                   "--object-path", "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
+                                  check=False, quiet=True), 15, what="the accessibility bus")
+
+    # --- the program
+    def start_app(self, binary=None, args=(), env=None, name="kvadrik"):
+        extra = {"QT_QPA_PLATFORM": "xcb"}
+        if self.a11y:
+            extra.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
+        extra.update(env or {})
+        log = self.artifact("%s-%d.log" % (name, len(self.apps) + 1))
+        binary = binary or default_binary()
+        p = self.spawn(name, [binary] + list(args), env=self.env(**extra), log=log,
+                       cwd=os.path.join(self.tmp, "home"))
+        app = App(self, p, log)
+        self.apps.append(app)
+        return app
+
+    # --- X tools
+    def run(self, argv, check=True, quiet=False, timeout=20, input=None):
+        try:
+            r = subprocess.run(argv, env=self.env(), input=input, capture_output=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise E2EError("%s took over %d s" % (" ".join(argv), timeout))
+        if check and r.returncode != 0:
+            raise E2EError("%s failed (%d): %s" % (" ".join(argv), r.returncode,
+                                                   r.stderr.decode(errors="replace").strip()))
+        if quiet:
+            return r.returncode == 0
+        return r.stdout.decode("utf-8", errors="replace")
+
+    def xdotool(self, *args, check=True):
+        return self.run(["xdotool"] + [str(a) for a in args], check=check)
+
+    def xprop(self, wid, name):
+        target = ["-root"] if wid == "root" else ["-id", str(wid)]
+        out = self.run(["xprop"] + target + [name], check=False)
+        if "not found" in out or "no such atom" in out or not out.strip():
+            return None
+        return out.strip()
+
+    def window_title(self, wid):
+        v = self.xprop(wid, "_NET_WM_NAME") or self.xprop(wid, "WM_NAME")
+        m = re.search(r'=\s*"(.*)"\s*$', v or "", re.S)
+        if not m:
+            return None
+        title = _unescape_xprop(m.group(1))
+        # Qt adds " — <application display name>" to the window manager's title.
+        for suffix in (" \u2014 Kvadrik", " - Kvadrik"):
+            if title.endswith(suffix):
+                title = title[:-len(suffix)]
+        return title
+
+    def windows(self, pid=None, title=None, cls=None, viewable=True):
+        """Top-level windows of the program, filtered by pid, exact title and WM_CLASS part."""
+        args = ["search"]
+        if viewable:
+            args.append("--onlyvisible")
+        if pid is not None:
+            args += ["--pid", str(pid)]
+        else:
+            args += ["--name", "."]
+        out = self.xdotool(*args, check=False)
+        found = []
+        for line in out.split():
+            w = Window(self, int(line))
+            if title is not None and w.title() != title:
+                continue
+            if cls is not None and cls not in w.wm_class():
+                continue
+            found.append(w)
+        return found
+
+    def wait_window(self, title=None, cls=None, pid=None, timeout=20.0):
+        ws = wait_for(lambda: self.windows(pid=pid, title=title, cls=cls), timeout,
+                      what="a window titled %r class %r" % (title, cls))
+        return ws[0]
+
+    def wait_no_window(self, title=None, cls=None, pid=None, timeout=10.0):
+        wait_for(lambda: not self.windows(pid=pid, title=title, cls=cls), timeout,
+                 what="no window titled %r" % title)
+
+    def focused_window(self):
+        out = self.run(["xdotool", "getwindowfocus"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def focus(self, wid):
+        if self.wm:
+            self.xdotool("windowactivate", "--sync", wid, check=False)
+        self.xdotool("windowfocus", "--sync", wid, check=False)
+
+    def pointer_to(self, x, y):
+        self.xdotool("mousemove", "--sync", int(x), int(y))
+
+    def pointer_window(self, x, y):
+        """The window that gets a click at screen position (x, y): shapes are respected."""
+        self.pointer_to(x, y)
+        out = self.xdotool("getmouselocation", "--shell")
+        m = re.search(r"WINDOW=(\d+)", out)
+        return int(m.group(1)) if m else None
+
+    def root_id(self):
+        out = self.run(["xwininfo", "-root"], check=False)
+        m = re.search(r"Window id: (0x[0-9a-f]+)", out)
+        return int(m.group(1), 16)
+
+    def click_screen(self, x, y, button=1):
+        self.pointer_to(x, y)
+        self.xdotool("click", button)
+
+    def drag_screen(self, start, end, button=1, steps=8):
+        self.pointer_to(*start)
+        self.xdotool("mousedown", button)
+        time.sleep(0.15)  # let the program take the press (and a window manager its grab)
+        for i in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * i // steps
+            y = start[1] + (end[1] - start[1]) * i // steps
+            self.xdotool("mousemove", x, y)
+            time.sleep(0.03)
+        time.sleep(0.1)
+        self.xdotool("mouseup", button)
+
+    def key(self, *keys):
+        """Real key presses (XTEST) to whatever has the focus; xdotool key names (Return, F1, a)."""
+        self.xdotool("key", "--delay", "30", *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "30", text)
+
+    # --- pictures
+    def grab(self):
+        data = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True,
+                              timeout=20, check=True).stdout
+        return parse_xwd(data)
+
+    def screenshot(self, name):
+        path = self.artifact(name + ".png")
+        self.grab().save_png(path)
+        return path
+
+    # --- accessibility bus
+    def a11y_tree(self, pid=None, timeout=20):
+        """Flat list of the accessible objects of the program(s): dicts with role, name, text,
+        description, showing, path (names of ancestors), pid."""
+        if not self.a11y:
+            raise E2EError("the session was started without a11y=True")
+        cmd = [SYSTEM_PYTHON, os.path.join(HERE, "a11y_dump.py")]
+        if pid is not None:
+            cmd.append(str(pid))
+        out = self.run(cmd, timeout=timeout)
+        return json.loads(out)
+
+    def wait_a11y(self, pid, predicate, timeout=20, what="accessible objects"):
+        """Polls the accessible tree until predicate(nodes) is true; returns the nodes."""
+        found = []
+
+        def check():
+            nodes = self.a11y_tree(pid)
+            if predicate(nodes):
+                found[:] = nodes
+                return True
+            return False
+
+        wait_for(check, timeout, interval=0.2, what=what)
+        return found
+
+    def a11y_texts(self, pid=None, role=None):
+        nodes = self.a11y_tree(pid)
+        texts = []
+        for n in nodes:
+            if role is not None and n["role"] != role:
+                continue
+            for key in ("name", "text"):
+                if n.get(key) and n[key] not in texts:
+                    texts.append(n[key])
+        return texts
+
+
+def _unescape_xprop(s):
+    # xprop writes non-ASCII bytes as octal escapes outside a UTF-8 locale.
+    raw = bytearray()
+    i = 0
+    while i < len(s):
+        c = s[i]
+        if c == "\\" and i + 1 < len(s):
+            m = re.match(r"[0-7]{3}", s[i + 1:i + 4])
+            if m:
+                raw.append(int(m.group(0), 8))
+                i += 4
+                continue
+            raw += s[i + 1].encode()
+            i += 2
+            continue
+        raw += c.encode("utf-8")
+        i += 1
+    return raw.decode("utf-8", errors="replace")
+
+
+def main():
+    """Runs the unittest cases of the calling test file, one private X session per case."""
+    import unittest
+    os.environ.setdefault("PYTHONDONTWRITEBYTECODE", "1")
+    unittest.main(module="__main__", verbosity=2)
