@@ -481,14 +481,20 @@ TEST_F(BookAnimationTest, AMissingFileLeavesTheBoxWhite)
 
 TEST_F(BookAnimationTest, MalformedFilesLeaveTheBoxWhite)
 {
-    const QByteArray cases[] = {
+    std::vector<QByteArray> cases = {
         QByteArray(),
         QByteArray("not an animated cursor"),
-        QByteArray("RIFF\x04\x00\x00\x00ACON", 12),
+        QByteArray("RIFF\x04\x00\x00\x00" "ACON", 12),
         // A header chunk that claims far more than the file holds.
-        QByteArray("RIFF\xff\xff\x00\x00ACONanih\xff\xff\x00\x00\x24\x00\x00\x00", 24),
+        QByteArray("RIFF\xff\xff\x00\x00" "ACON" "anih\xff\xff\x00\x00" "\x24\x00\x00\x00", 24),
         QByteArray(4096, '\xff'),
     };
+    // The real book cut off in the middle of its frames.
+    QFile book(qEnvironmentVariable("KVADRIK_BIN_DIR") + QStringLiteral("/kniha.ANI"));
+    if (book.open(QIODevice::ReadOnly)) {
+        const QByteArray whole = book.readAll();
+        cases.push_back(whole.left(whole.size() / 2));
+    }
     int n = 0;
     for (const QByteArray& bytes : cases) {
         const QString path = dir.filePath(QStringLiteral("bad%1.ani").arg(n++));

@@ -249,6 +249,9 @@ QWidget* ExerciseForm::createWindow()
         makeImage(3 * k - 2, r.tick, tick, false);
         makeImage(3 * k - 1, r.cross, cross, false);
         makeImage(3 * k, r.correctionTick, tick, false);
+        // The correction's last digit reaches under its tick: keep the digit readable on top.
+        labels_[4 * k]->setAutoFillBackground(false);
+        labels_[4 * k]->raise();
     }
 
     // Foot: counts, faces, grade, animation.
@@ -284,9 +287,10 @@ QWidget* ExerciseForm::createWindow()
         box->setFont(boxFont);
         box->setAlignment(Qt::AlignCenter);
         box->setMaxLength(7);
-        // A locked box keeps the page's white with its answer in grey, as a disabled text box does.
+        // A locked box shows its answer in grey on the page, and lets the cross that overlaps its
+        // right edge show through.
         QPalette pal = box->palette();
-        pal.setColor(QPalette::Disabled, QPalette::Base, Qt::white);
+        pal.setColor(QPalette::Disabled, QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
         box->setPalette(pal);
         boxes_[k - 1] = box;
