@@ -1,4 +1,5 @@
 #include "exercises/core/exercise_rules.h"
+#include "exercises/core/generated_source.h"
 
 #include <gtest/gtest.h>
 
@@ -235,4 +236,26 @@ TEST(Animation, FramesZeroToTenThenAgain)
     EXPECT_EQ(rules.nextAniFrame(), 1);
     rules.load();
     EXPECT_EQ(rules.nextAniFrame(), 2);
+}
+
+TEST(GeneratedRounds, EveryRoundIsDrawnAfresh)
+{
+    int calls = 0;
+    ProblemSource source = generatedEachRound([&calls] {
+        ++calls;
+        kv::generators::Round r;
+        for (int k = 0; k < kRows; ++k)
+            r[k] = {std::to_string(calls), " x ", std::to_string(k), "", kv::generators::Box::AfterEquals,
+                    double(calls * k)};
+        return r;
+    });
+    ExerciseRules rules({source, {}, {}});
+    rules.load();
+    EXPECT_EQ(rules.problem(3).left, "1");
+    EXPECT_EQ(rules.problem(3).op, " x ");
+    EXPECT_EQ(rules.problem(3).result, 2);
+    rules.newRound();
+    EXPECT_EQ(rules.problem(3).left, "2");
+    EXPECT_EQ(rules.problem(3).result, 4);
+    EXPECT_EQ(calls, 2);
 }
