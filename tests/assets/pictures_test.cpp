@@ -63,8 +63,7 @@ TEST(Pictures, WindowBackgroundsAreOpaque)
     for (const char* name : {"uvod_background", "vysvedcenie_background", "kniha_background", "hodiny_face"}) {
         SCOPED_TRACE(name);
         const QImage image(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(name)));
-        if (image.isNull())
-            continue; // covered by the listing test once the picture is listed
+        ASSERT_FALSE(image.isNull());
         const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
         int seeThrough = 0;
         for (int y = 0; y < argb.height(); ++y)
