@@ -136,6 +136,11 @@ TEST_F(Delenie, LoadShowsTheFirstSetAndTheDesignState)
     EXPECT_FALSE(w->mask().contains(QPoint(2, 2)));
     EXPECT_TRUE(w->mask().contains(QPoint(100, 100)));
     EXPECT_EQ(w->pos(), kv::centredPosition(w->size()));
+    // The equals signs and frames are drawn on the page, so a press on them moves the window; a
+    // press on a label belongs to the label.
+    EXPECT_EQ(w->childAt(kv::twips(3480) + 5, kv::twips(360 + 120)), nullptr);
+    EXPECT_EQ(w->childAt(kv::twips(5880), kv::twips(7000)), nullptr);
+    EXPECT_EQ(w->childAt(kv::twips(1080) + 5, kv::twips(360) + 5), form->label(1));
     ASSERT_NE(stub("Hodiny"), nullptr);
     EXPECT_TRUE(stub("Hodiny")->isLoaded());
 }
