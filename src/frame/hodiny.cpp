@@ -11,9 +11,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#ifdef KVADRIK_HAVE_CLOCK_OUTLINE
 #include "hodiny_outline.h"
-#endif
 
 namespace kv {
 
@@ -50,17 +48,6 @@ const CounterLabel kCounterLabels[] = {
     {"Label2", 1560, 1920, true},  // minutes
     {"Label3", 2040, 1920, true},  // seconds
 };
-
-Outline clockOutline()
-{
-#ifdef KVADRIK_HAVE_CLOCK_OUTLINE
-    return hodinyOutline();
-#else
-    // Until the traced outline is built in: the picture's rectangle.
-    static const Vertex rect[] = {{0, 0}, {kFaceWidth, 0}, {kFaceWidth, kFaceHeight}, {0, kFaceHeight}};
-    return rect;
-#endif
-}
 
 QColor toQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 
@@ -189,7 +176,7 @@ QWidget* Hodiny::createWindow()
 void Hodiny::onLoad()
 {
     QWidget* w = window();
-    applyShape(w, clockOutline());
+    applyShape(w, hodinyOutline());
     face_->move(0, 0);
     // No border: the window is exactly the picture box.
     w->resize(face_->size());

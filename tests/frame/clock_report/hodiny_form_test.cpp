@@ -38,9 +38,12 @@ TEST_F(Clock, LoadsMaximisedWithTheFaceInTheCorner)
     EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(h->face()->geometry(), QRect(0, 0, 243, 194));
     EXPECT_EQ(h->face()->contentsRect(), QRect(2, 2, 239, 190));
-    // Only the clock's outline takes part of the screen.
-    EXPECT_FALSE(w->mask().isEmpty());
-    EXPECT_TRUE(QRect(0, 0, 240, 191).contains(w->mask().boundingRect()));
+    // Only the clock's outline takes part of the screen, from the window's top-left corner.
+    const QRegion shape = w->mask();
+    EXPECT_TRUE(QRect(QPoint(14, 8), QPoint(235, 186)).contains(shape.boundingRect()));
+    EXPECT_TRUE(shape.contains(QPoint(120, 95)));
+    EXPECT_FALSE(shape.contains(QPoint(3, 3)));
+    EXPECT_FALSE(shape.contains(QPoint(300, 300)));
     EXPECT_EQ(labels(h), (QStringList{"0", "0", "0"}));
 }
 
