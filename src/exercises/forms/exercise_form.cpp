@@ -371,7 +371,6 @@ void ExerciseForm::windowDestroyed()
     reward_ = newProblems_ = back_ = nullptr;
     timer1_ = timer3_ = nullptr;
     animation_ = nullptr;
-    handlerDepth_ = 0;
     roundDue_ = false;
 }
 
