@@ -64,6 +64,14 @@ class E2EError(AssertionError):
     pass
 
 
+# What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print.
+SANITIZER_PATTERNS = [
+    re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer)"),
+    re.compile(r"runtime error: "),
+    re.compile(r"SUMMARY: (AddressSanitizer|UndefinedBehaviorSanitizer|LeakSanitizer)"),
+]
+
+
 def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
     """Polls predicate() until it returns something true; returns that value or raises."""
     deadline = time.monotonic() + timeout
@@ -214,6 +222,15 @@ class App:
 
     def windows(self):
         return self.session.windows(pid=self.pid)
+
+    def sanitizer_report(self):
+        """The first sanitizer report in the program's output, or None."""
+        log = self.log()
+        for pattern in SANITIZER_PATTERNS:
+            m = pattern.search(log)
+            if m:
+                return log[max(0, m.start() - 200):m.start() + 3000]
+        return None
 
 
 class Window:
@@ -366,6 +383,12 @@ class Session:
             for app in self.apps:
                 sys.stderr.write("---- program log (%s) ----\n%s\n" % (app.log_path, app.log()[-4000:]))
         self.close()
+        if exc_type is None:
+            # A sanitizer report fails the test even when everything else went right.
+            for app in self.apps:
+                report = app.sanitizer_report()
+                if report:
+                    raise E2EError("sanitizer report from the program (%s):\n%s" % (app.log_path, report))
         return False
 
     def close(self):

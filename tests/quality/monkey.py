@@ -1,0 +1,257 @@
+"""Monkey test: a seeded stream of random real X events at the program under Xvfb.
+
+    /usr/bin/python3 monkey.py --binary build-asan/bin/kvadrik --seconds 60 [--seed N]
+
+Keys (Return, Escape, arrows, F1-F4, Tab, letters, digits), clicks and drags anywhere on the
+program's windows, and closing windows through the window manager (openbox, Alt+F4), about ten
+a second. Message boxes get answered like any other window, and more often.
+
+Fails on: the program dying other than through its own exit (status 0), any sanitizer report in
+its output, a hang (its event loop does not answer a _NET_WM_PING for 5 s), a modal box that is
+still there after 15 s of answering, and the program left running with no window at all. The
+program ends itself from the report card's OK: then it is started again until the time is up.
+Every finding is kept and the run goes on; the exit status is 1 when there was any.
+The seed is printed first; the same seed gives the same choices (timing may still differ).
+"""
+import argparse
+import os
+import random
+import signal
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+import kvx  # noqa: E402
+import xping  # noqa: E402
+
+SCREEN = (1024, 768)
+HANG_SECONDS = 5.0
+MODAL_SECONDS = 15.0
+NO_WINDOW_SECONDS = 10.0
+START_SECONDS = 60.0     # a sanitizer build starts slowly on a busy machine
+
+KEYS = (["Return", "KP_Enter", "Escape", "Left", "Right", "Up", "Down", "F1", "F2", "F3", "F4",
+         "Tab", "shift+Tab", "space", "BackSpace", "Delete", "Home", "End", "minus", "period"]
+        + list("abcdefghijklmnopqrstuvwxyz") + list("0123456789"))
+ANSWER_KEYS = ["Return", "Escape", "space", "Tab", "Left", "Right"]
+
+
+def sanitizer_env(supp):
+    return {
+        "ASAN_OPTIONS": "detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1"
+                        ":strict_init_order=1",
+        "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % supp,
+        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
+    }
+
+
+class Monkey:
+    def __init__(self, args):
+        self.args = args
+        self.rng = random.Random(args.seed)
+        self.findings = []
+        self.events = 0
+        self.starts = 0
+        self.exits = 0
+        self.titles = set()
+        self.log = None
+
+    def finding(self, what, app=None):
+        text = "[%7.1f s] %s" % (time.monotonic() - self.t0, what)
+        if app is not None:
+            text += " (program log: %s)" % app.log_path
+        print("MONKEY FINDING: " + text, flush=True)
+        self.findings.append(text)
+
+    def note(self, text):
+        self.log.write("%8.2f %s\n" % (time.monotonic() - self.t0, text))
+
+    def run(self):
+        print("monkey seed: %d (replay: make monkey SEED=%d SECONDS=%d)"
+              % (self.args.seed, self.args.seed, self.args.seconds), flush=True)
+        self.t0 = time.monotonic()
+        deadline = self.t0 + self.args.seconds
+        with kvx.Session("monkey", size=SCREEN, wm="openbox") as s:
+            self.s = s
+            self.log = open(s.artifact("events.log"), "w")
+            self.pinger = xping.Pinger(s.display)
+            try:
+                while time.monotonic() < deadline:
+                    self.one_run(deadline)
+            finally:
+                self.pinger.close()
+                self.log.close()
+                s.screenshot("last")
+        print("monkey: %d events, %d program starts, %d clean exits, windows seen: %s"
+              % (self.events, self.starts, self.exits, ", ".join(sorted(self.titles)) or "none"))
+        for f in self.findings:
+            print("  " + f)
+        return 1 if self.findings else 0
+
+    def start(self):
+        self.starts += 1
+        self.note("start #%d" % self.starts)
+        env = sanitizer_env(self.args.suppressions)
+        return self.s.start_app(self.args.binary, env=env, name="kvadrik")
+
+    def one_run(self, deadline):
+        """One life of the program: from its start to its exit, a finding, or the end of the time."""
+        s = self.s
+        app = self.start()
+        self.pinger.forget()
+        try:
+            s.wait_window(pid=app.pid, timeout=START_SECONDS)
+        except kvx.E2EError:
+            if app.running():
+                self.finding("no window %d s after start" % START_SECONDS, app)
+                return self.end(app)
+        modal_since = None
+        no_window_since = None
+        last_ping = 0.0
+        while time.monotonic() < deadline:
+            if not app.running():
+                return self.exited(app)
+            windows = app.windows()
+            now = time.monotonic()
+            if not windows:
+                no_window_since = no_window_since or now
+                if now - no_window_since > NO_WINDOW_SECONDS:
+                    self.finding("the program runs on with no window left (last event: see events.log)", app)
+                    return self.end(app)
+                time.sleep(0.2)
+                continue
+            no_window_since = None
+            infos = []
+            for w in windows:
+                title = w.title() or "?"
+                self.titles.add(title)
+                infos.append((w, title, w.transient_for() is not None))
+            modal = [i for i in infos if i[2]]
+            if modal:
+                modal_since = modal_since or now
+                if now - modal_since > MODAL_SECONDS:
+                    self.finding("message box %r still open after %d s of answers"
+                                 % (modal[0][1], MODAL_SECONDS), app)
+                    s.screenshot("modal-%d" % len(self.findings))
+                    return self.end(app)
+            else:
+                modal_since = None
+
+            # Liveness: one ping a second; an unanswered one older than 5 s, with no answer since, is a hang.
+            self.pinger.poll()
+            if now - last_ping >= 1.0:
+                self.pinger.send(windows[0].id)
+                last_ping = now
+            if self.pinger.oldest_unanswered() > HANG_SECONDS:
+                if app.running() and app.windows():
+                    self.finding("hang: the event loop did not answer for %d s" % HANG_SECONDS, app)
+                    s.screenshot("hang-%d" % len(self.findings))
+                    return self.end(app)
+                self.pinger.forget()
+
+            self.act(infos, modal)
+            time.sleep(self.rng.uniform(0.03, 0.15))
+        self.end(app)
+
+    def act(self, infos, modal):
+        rng, s = self.rng, self.s
+        self.events += 1
+        if modal and rng.random() < 0.6:
+            w, title, _ = rng.choice(modal)
+            if rng.random() < 0.7:
+                key = rng.choice(ANSWER_KEYS)
+                self.note("answer %r key %s" % (title, key))
+                self.safe(lambda: w.key(key))
+            else:
+                self.click_in(w, title)
+            return
+        w, title, _ = rng.choice(infos)
+        r = rng.random()
+        if r < 0.40:
+            key = rng.choice(KEYS)
+            self.note("key %s to %r" % (key, title))
+            self.safe(lambda: w.key(key))
+        elif r < 0.80:
+            self.click_in(w, title)
+        elif r < 0.97:
+            x, y, ww, hh = self.geometry(w)
+            if ww is None:
+                return
+            start = (rng.randrange(ww), rng.randrange(hh))
+            end_x = min(max(x + start[0] + rng.randint(-120, 120), 0), SCREEN[0] - 1)
+            end_y = min(max(y + start[1] + rng.randint(-120, 120), 0), SCREEN[1] - 1)
+            button = rng.choice((1, 1, 1, 2, 3))
+            self.note("drag %r from %r by button %d to (%d, %d)" % (title, start, button, end_x, end_y))
+            self.safe(lambda: s.drag_screen((x + start[0], y + start[1]), (end_x, end_y), button, steps=4))
+        else:
+            self.note("close %r" % title)
+            self.safe(lambda: w.close())
+
+    def click_in(self, w, title):
+        rng = self.rng
+        x, y, ww, hh = self.geometry(w)
+        if ww is None:
+            return
+        px, py = rng.randrange(ww), rng.randrange(hh)
+        button = rng.choice((1, 1, 1, 1, 3, 2))
+        sx, sy = min(max(x + px, 0), SCREEN[0] - 1), min(max(y + py, 0), SCREEN[1] - 1)
+        self.note("click %r at (%d, %d) button %d" % (title, px, py, button))
+        self.safe(lambda: self.s.click_screen(sx, sy, button))
+
+    def geometry(self, w):
+        try:
+            return w.geometry()
+        except kvx.E2EError:
+            return None, None, None, None
+
+    def safe(self, action):
+        # Windows come and go between choosing and acting: a failed X tool call is no finding.
+        try:
+            action()
+        except kvx.E2EError as e:
+            self.note("  (%s)" % e)
+
+    def exited(self, app):
+        rc = app.proc.wait()
+        report = app.sanitizer_report()
+        if report:
+            self.finding("sanitizer report:\n" + report, app)
+        elif rc != 0:
+            self.finding("the program ended with status %d%s" % (
+                rc, " (signal %s)" % signal.Signals(-rc).name if rc < 0 else ""), app)
+        else:
+            self.exits += 1
+            self.note("program ended itself")
+
+    def end(self, app):
+        # The time is up (or a finding was taken): the program stops here. A report that it
+        # printed while running still counts.
+        if app.running():
+            os.kill(app.pid, signal.SIGTERM)
+            try:
+                app.proc.wait(timeout=10)
+            except Exception:
+                os.kill(app.pid, signal.SIGKILL)
+                app.proc.wait()
+        report = app.sanitizer_report()
+        if report:
+            self.finding("sanitizer report:\n" + report, app)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--binary", required=True)
+    p.add_argument("--seconds", type=int, default=60)
+    p.add_argument("--seed", type=int, default=None)
+    p.add_argument("--suppressions", default=os.path.join(HERE, "lsan.supp"))
+    args = p.parse_args()
+    if args.seed is None:
+        args.seed = int.from_bytes(os.urandom(4), "little")
+    args.binary = os.path.abspath(args.binary)
+    return Monkey(args).run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
