@@ -3,6 +3,7 @@
 #include "platform/forms.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kvadrik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kvadrik"));
     QApplication::setOrganizationName(QStringLiteral("Kvadrik"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/kvadrik.png")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Windows come and go as the child moves between them; the report card ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
