@@ -1,0 +1,69 @@
+#include "mala_velka.h"
+
+#include "exercises/core/generated_source.h"
+#include "platform/ui.h"
+
+#include "frame/result_store.h"
+
+namespace kv::exercises {
+
+namespace {
+// What the child reads.
+const QString kMalaRewardTip = QStringLiteral(" Bludisko ");
+const QString kMalaGradeTip = QStringLiteral(" Priebežné hodnotenie  ");
+const QString kVelkaRewardTip = QStringLiteral(" Klavír ");
+const QString kVelkaGradeTip = QStringLiteral(" Priebežné hodnotenie ");
+const QString kRightTip = QStringLiteral(" Vypočítaných príkladov ");
+const QString kWrongTip = QStringLiteral(" Nevypočítaných príkladov ");
+
+// What both windows share: the template's rows, a fresh draw every round, only the back button
+// discards the instance.
+ExerciseConfig sumsConfig()
+{
+    ExerciseConfig c;
+    c.rows = templateRows();
+    c.unloadReleases = false;
+    c.backReleases = true;
+    return c;
+}
+} // namespace
+
+ExerciseConfig malaConfig()
+{
+    ExerciseConfig c = sumsConfig();
+    c.formName = "Mala";
+    c.rules.problems = generatedEachRound(kv::generators::generateMala);
+    c.rules.store = [](double p) { kv::results().VysledokMala = p; };
+    c.rewardForm = "Bludisko";
+    c.rewardTip = kMalaRewardTip;
+    c.rewardPicture = QStringLiteral("reward_maze");
+    c.rewardBack = rgb(0, 192, 0);
+    c.gradeColours = {rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 255), rgb(255, 0, 0), rgb(255, 0, 0)};
+    c.gradeTip = kMalaGradeTip;
+    c.rightTip = kRightTip;
+    c.wrongTip = kWrongTip;
+    c.rows[2].correctionTick.top = 1560;
+    c.foot.reward = {4920, 6600, 615, 615};
+    c.foot.grade = {1920, 6840, 615, 495};
+    c.foot.animation = {3840, 6840, 855, 495};
+    return c;
+}
+
+ExerciseConfig velkaConfig()
+{
+    ExerciseConfig c = sumsConfig();
+    c.formName = "Velka";
+    c.rules.problems = generatedEachRound(kv::generators::generateVelka);
+    c.rules.store = [](double p) { kv::results().VysledokVelka = p; };
+    c.rewardForm = "Klavir";
+    c.rewardTip = kVelkaRewardTip;
+    c.rewardPicture = QStringLiteral("reward_piano");
+    c.gradeColours = templateGradeColours();
+    c.gradeTip = kVelkaGradeTip;
+    c.foot.reward = {4920, 6720, 615, 615};
+    c.foot.grade = {2040, 6840, 615, 495};
+    c.foot.animation = {3840, 6840, 615, 495};
+    return c;
+}
+
+} // namespace kv::exercises

@@ -1,0 +1,40 @@
+#include "nasobilka.h"
+
+#include "exercises/core/generated_source.h"
+#include "platform/ui.h"
+
+#include "frame/result_store.h"
+
+namespace kv::exercises {
+
+namespace {
+// What the child reads.
+const QString kRewardTip = QStringLiteral(" Zavid ");
+const QString kGradeTip = QStringLiteral(" Priebežné hodnotenie ");
+} // namespace
+
+ExerciseConfig nasobilkaConfig()
+{
+    ExerciseConfig c;
+    c.formName = "Nasobilka";
+    c.rules.problems = generatedEachRound(kv::generators::generateNasobilka);
+    c.rules.store = [](double p) { kv::results().VysledokNasobilka = p; };
+    c.rewardForm = "frmPuzzle";
+    c.rewardTip = kRewardTip;
+    c.rewardPicture = QStringLiteral("reward_puzzle");
+    // This window's buttons are numbered differently: reward, new problems, back.
+    c.names.reward = QStringLiteral("Command3");
+    c.names.newProblems = QStringLiteral("Command4");
+    c.names.back = QStringLiteral("Command5");
+    c.gradeColours = templateGradeColours();
+    c.gradeTip = kGradeTip;
+    c.wrongText = rgb(192, 0, 0);
+    c.operatorPoints = 9.75;
+    c.rows = templateRows();
+    c.foot.animation = {3840, 6840, 615, 495};
+    c.unloadReleases = false;
+    c.backReleases = true;
+    return c;
+}
+
+} // namespace kv::exercises

@@ -1,0 +1,49 @@
+#include "zatvorky.h"
+
+#include "exercises/core/generated_source.h"
+#include "platform/ui.h"
+
+#include "frame/result_store.h"
+
+namespace kv::exercises {
+
+namespace {
+// What the child reads.
+const QString kRewardTip = QStringLiteral(" Minifutbal ");
+const QString kGradeTip = QStringLiteral(" Priebežné hodnotenie  ");
+const QString kRightTip = QStringLiteral(" Vypočítaných príkladov ");
+const QString kWrongTip = QStringLiteral(" Nevypočítaných príkladov ");
+} // namespace
+
+ExerciseConfig zatvorkyConfig()
+{
+    ExerciseConfig c;
+    c.formName = "Zatvorky";
+    c.rules.problems = generatedEachRound(kv::generators::generateZatvorky);
+    c.rules.store = [](double p) { kv::results().VysledokZatvorky = p; };
+    c.rewardForm = "frmStartUp";
+    c.rewardTip = kRewardTip;
+    c.rewardPicture = QStringLiteral("reward_football");
+    c.gradeColours = templateGradeColours();
+    c.gradeTip = kGradeTip;
+    c.rightTip = kRightTip;
+    c.wrongTip = kWrongTip;
+    c.rows = templateRows();
+    // One label holds the whole problem, from the left margin to the equals sign.
+    for (int k = 1; k <= kRows; ++k) {
+        RowLayout& r = c.rows[k - 1];
+        r.first.place = {600, 360 + 600 * (k - 1), k == 1 ? 2775 : 2895, 375};
+        r.op = {};
+        r.second = {};
+    }
+    c.rows[2].correctionTick.top = 1560;
+    c.foot.reward = {5040, 6720, 615, 615};
+    c.foot.grade = {1920, 6840, 615, 495};
+    c.foot.animation = {3840, 6840, 855, 495};
+    c.unloadReleases = false;
+    // The football windows stay open when this window goes.
+    c.backReleases = true;
+    return c;
+}
+
+} // namespace kv::exercises
