@@ -1,5 +1,6 @@
 #include "uvod.h"
 
+#include "frame/outlines.h"
 #include "platform/shaped.h"
 #include "platform/ui.h"
 
@@ -23,9 +24,6 @@ const std::array<const char*, 9> Uvod::kReportUnloadOrder = {
     "Velka", "Nasobilka", "Delenie", "Mala", "Uvod", "Velkecisla", "Zatvorky", "Hodiny", "Hadanka"};
 
 namespace {
-
-// The menu's outline in design pixels.
-const Vertex kUvodOutline[] = {{0, 0}, {241, 0}, {241, 276}, {2, 275}, {1, 276}, {0, 0}};
 
 struct SampleLabel {
     const char* control;
@@ -124,7 +122,7 @@ void Uvod::onLoad()
 {
     QWidget* w = window();
     w->move(centredPosition(w->size()));
-    applyShape(w, kUvodOutline);
+    applyShape(w, uvodOutline());
     enableBackgroundDrag(w);
 }
 
