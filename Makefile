@@ -6,6 +6,8 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 SECONDS    ?= 300
+SEED       ?=
+FUZZ_SECONDS ?= 30
 CMAKE_ARGS ?=
 
 PACKAGES := $(shell grep -v '^\s*\#' debian-packages.txt | grep -v '^\s*$$')
@@ -47,5 +49,13 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@if [ -x bench/report.sh ]; then bench/report.sh $(BENCH_BUILD); fi
 
+# Random real X events at the sanitizer build for $(SECONDS) s; SEED=n replays a printed seed.
+monkey: deps
+	MONKEY_SECONDS=$(SECONDS) MONKEY_SEED=$(SEED) ASAN_BUILD=$(ASAN_BUILD) JOBS=$(JOBS) tests/quality.sh monkey
+
+# Every libFuzzer target for $(FUZZ_SECONDS) s (clang, in build-fuzz).
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) tests/quality.sh fuzz
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) build-fuzz

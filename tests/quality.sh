@@ -36,10 +36,11 @@ gate_asan() {
 
 gate_monkey() {
   local binary=$ASAN_BUILD/bin/kvadrik
-  if [ ! -x "$binary" ]; then
+  if [ ! -f "$ASAN_BUILD/build.ninja" ]; then
     cmake -S . -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVADRIK_SANITIZE=ON >/dev/null
-    cmake --build "$ASAN_BUILD" -j "$JOBS" --target kvadrik
   fi
+  # The program and the data files it reads beside itself.
+  cmake --build "$ASAN_BUILD" -j "$JOBS" --target all
   say "monkey test for ${MONKEY_SECONDS} s"
   local seed_args=()
   [ -n "$MONKEY_SEED" ] && seed_args=(--seed "$MONKEY_SEED")
@@ -87,13 +88,19 @@ gate_fuzz() {
   return $failed
 }
 
+# One gate per process: errexit holds inside it (bash ignores it in functions called under if/||).
+if [ "${1:-}" = --gate ]; then
+  "gate_$2"
+  exit
+fi
+
 gates=("$@")
 [ ${#gates[@]} -gt 0 ] || gates=(asan monkey fuzz)
 status=0
 for gate in "${gates[@]}"; do
   case $gate in
     asan|monkey|fuzz) start=$SECONDS
-                      if ! "gate_$gate"; then status=1; echo "quality gate '$gate' FAILED" >&2; fi
+                      if ! bash "$0" --gate "$gate"; then status=1; echo "quality gate '$gate' FAILED" >&2; fi
                       echo "(gate $gate took $((SECONDS - start)) s)" ;;
     *) echo "unknown gate '$gate' (asan, monkey, fuzz)" >&2; exit 2 ;;
   esac

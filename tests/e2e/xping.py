@@ -11,6 +11,7 @@ import time
 
 _x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 
+MapNotify = 19
 ClientMessage = 33
 StructureNotifyMask = 1 << 17
 SubstructureNotifyMask = 1 << 19
@@ -23,8 +24,15 @@ class _ClientMessage(ctypes.Structure):
                 ("l", ctypes.c_long * 5)]
 
 
+class _Map(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("override_redirect", ctypes.c_int)]
+
+
 class _XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("type", ctypes.c_int), ("xclient", _ClientMessage), ("xmap", _Map),
+                ("pad", ctypes.c_long * 24)]
 
 
 _x.XOpenDisplay.restype = ctypes.c_void_p
@@ -42,6 +50,8 @@ _x.XPending.argtypes = [ctypes.c_void_p]
 _x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
 _x.XConnectionNumber.argtypes = [ctypes.c_void_p]
 _x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+_x.XFree.argtypes = [ctypes.c_void_p]
 
 # A window that goes away between choosing it and pinging it is not an error of ours.
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
@@ -63,6 +73,7 @@ class Pinger:
         self.serial = 0x5A000000
         self.pending = {}      # serial -> (window, time sent)
         self.last_answer = None
+        self.maps = []         # (time seen, window) of top-level windows mapped, without a window manager
 
     def close(self):
         if self.dpy:
@@ -96,6 +107,9 @@ class Pinger:
         ev = _XEvent()
         while _x.XPending(self.dpy):
             _x.XNextEvent(self.dpy, ctypes.byref(ev))
+            if ev.type == MapNotify:
+                self.maps.append((time.monotonic(), ev.xmap.window))
+                continue
             if ev.type != ClientMessage:
                 continue
             c = ev.xclient
@@ -116,6 +130,29 @@ class Pinger:
                 return False
             self.poll(min(left, 0.1))
         return True
+
+    def name(self, window):
+        """WM_NAME of a window, or None."""
+        p = ctypes.c_char_p()
+        if not _x.XFetchName(self.dpy, window, ctypes.byref(p)) or not p.value:
+            return None
+        value = p.value.decode("utf-8", errors="replace")
+        _x.XFree(p)
+        return value
+
+    def wait_map(self, title, timeout=30.0):
+        """Time (time.monotonic()) at which a window named title was mapped; waits for it."""
+        deadline = time.monotonic() + timeout
+        checked = 0
+        while True:
+            for when, window in self.maps[checked:]:
+                if self.name(window) == title:
+                    return when
+            checked = len(self.maps)
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            self.poll(min(left, 0.5))
 
     def oldest_unanswered(self):
         """Seconds the oldest unanswered ping has waited, when nothing was answered since it was

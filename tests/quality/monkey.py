@@ -29,7 +29,7 @@ import xping  # noqa: E402
 SCREEN = (1024, 768)
 HANG_SECONDS = 5.0
 MODAL_SECONDS = 15.0
-NO_WINDOW_SECONDS = 10.0
+NO_WINDOW_SECONDS = 5.0
 START_SECONDS = 60.0     # a sanitizer build starts slowly on a busy machine
 
 KEYS = (["Return", "KP_Enter", "Escape", "Left", "Right", "Up", "Down", "F1", "F2", "F3", "F4",
@@ -41,7 +41,7 @@ ANSWER_KEYS = ["Return", "Escape", "space", "Tab", "Left", "Right"]
 def sanitizer_env(supp):
     return {
         "ASAN_OPTIONS": "detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1"
-                        ":strict_init_order=1",
+                        ":strict_init_order=1:handle_abort=1",
         "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % supp,
         "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
     }
@@ -56,6 +56,7 @@ class Monkey:
         self.starts = 0
         self.exits = 0
         self.titles = set()
+        self.known = {}          # window id -> (title, is a dialog); X reuses ids only much later
         self.log = None
 
     def finding(self, what, app=None):
@@ -125,9 +126,11 @@ class Monkey:
             no_window_since = None
             infos = []
             for w in windows:
-                title = w.title() or "?"
+                if w.id not in self.known:
+                    self.known[w.id] = (w.title() or "?", w.transient_for() is not None)
+                title, transient = self.known[w.id]
                 self.titles.add(title)
-                infos.append((w, title, w.transient_for() is not None))
+                infos.append((w, title, transient))
             modal = [i for i in infos if i[2]]
             if modal:
                 modal_since = modal_since or now
@@ -146,9 +149,10 @@ class Monkey:
                 last_ping = now
             if self.pinger.oldest_unanswered() > HANG_SECONDS:
                 if app.running() and app.windows():
-                    self.finding("hang: the event loop did not answer for %d s" % HANG_SECONDS, app)
+                    self.finding("hang: the event loop did not answer for %d s (its stack is at the end of "
+                                 "the program log)" % HANG_SECONDS, app)
                     s.screenshot("hang-%d" % len(self.findings))
-                    return self.end(app)
+                    return self.end(app, hung=True)
                 self.pinger.forget()
 
             self.act(infos, modal)
@@ -176,35 +180,37 @@ class Monkey:
         elif r < 0.80:
             self.click_in(w, title)
         elif r < 0.97:
-            x, y, ww, hh = self.geometry(w)
-            if ww is None:
+            start = self.point_in(w)
+            if start is None:
                 return
-            start = (rng.randrange(ww), rng.randrange(hh))
-            end_x = min(max(x + start[0] + rng.randint(-120, 120), 0), SCREEN[0] - 1)
-            end_y = min(max(y + start[1] + rng.randint(-120, 120), 0), SCREEN[1] - 1)
+            end = (min(max(start[0] + rng.randint(-120, 120), 0), SCREEN[0] - 1),
+                   min(max(start[1] + rng.randint(-120, 120), 0), SCREEN[1] - 1))
             button = rng.choice((1, 1, 1, 2, 3))
-            self.note("drag %r from %r by button %d to (%d, %d)" % (title, start, button, end_x, end_y))
-            self.safe(lambda: s.drag_screen((x + start[0], y + start[1]), (end_x, end_y), button, steps=4))
+            self.note("drag %r from %r to %r button %d" % (title, start, end, button))
+            self.safe(lambda: s.drag_screen(start, end, button, steps=4))
         else:
             self.note("close %r" % title)
             self.safe(lambda: w.close())
 
-    def click_in(self, w, title):
-        rng = self.rng
-        x, y, ww, hh = self.geometry(w)
-        if ww is None:
-            return
-        px, py = rng.randrange(ww), rng.randrange(hh)
-        button = rng.choice((1, 1, 1, 1, 3, 2))
-        sx, sy = min(max(x + px, 0), SCREEN[0] - 1), min(max(y + py, 0), SCREEN[1] - 1)
-        self.note("click %r at (%d, %d) button %d" % (title, px, py, button))
-        self.safe(lambda: self.s.click_screen(sx, sy, button))
-
-    def geometry(self, w):
+    def point_in(self, w):
+        """A random screen point on the part of the window that is on the screen, or None."""
         try:
-            return w.geometry()
+            x, y, ww, hh = w.geometry()
         except kvx.E2EError:
-            return None, None, None, None
+            return None
+        x0, y0 = max(x, 0), max(y, 0)
+        x1, y1 = min(x + ww, SCREEN[0]), min(y + hh, SCREEN[1])
+        if x1 <= x0 or y1 <= y0:
+            return None
+        return self.rng.randrange(x0, x1), self.rng.randrange(y0, y1)
+
+    def click_in(self, w, title):
+        p = self.point_in(w)
+        if p is None:
+            return
+        button = self.rng.choice((1, 1, 1, 1, 3, 2))
+        self.note("click %r at %r button %d" % (title, p, button))
+        self.safe(lambda: self.s.click_screen(p[0], p[1], button))
 
     def safe(self, action):
         # Windows come and go between choosing and acting: a failed X tool call is no finding.
@@ -225,18 +231,19 @@ class Monkey:
             self.exits += 1
             self.note("program ended itself")
 
-    def end(self, app):
+    def end(self, app, hung=False):
         # The time is up (or a finding was taken): the program stops here. A report that it
-        # printed while running still counts.
+        # printed while running still counts. A hung program is aborted so that the sanitizer
+        # runtime prints where it was stuck.
         if app.running():
-            os.kill(app.pid, signal.SIGTERM)
+            os.kill(app.pid, signal.SIGABRT if hung else signal.SIGTERM)
             try:
                 app.proc.wait(timeout=10)
             except Exception:
                 os.kill(app.pid, signal.SIGKILL)
                 app.proc.wait()
         report = app.sanitizer_report()
-        if report:
+        if report and not hung:
             self.finding("sanitizer report:\n" + report, app)
 
 

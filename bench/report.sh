@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Measures the benchmark build in $1 (see bench/bench.py) and prints one table.
+# Settings: BENCH_RUNS (start-up runs, default 7), BENCH_IDLE_SECONDS (default 60),
+#           BENCH_IDLE_RUNS (default 3).
+set -euo pipefail
+build=${1:?usage: bench/report.sh <bench build folder>}
+here=$(cd "$(dirname "$0")" && pwd)
+exec /usr/bin/python3 -B "$here/bench.py" --build "$build" \
+  --runs "${BENCH_RUNS:-7}" --idle-seconds "${BENCH_IDLE_SECONDS:-60}" --idle-runs "${BENCH_IDLE_RUNS:-3}"
