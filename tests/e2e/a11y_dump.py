@@ -1,7 +1,8 @@
 """Prints the accessible objects of running programs as JSON (run with /usr/bin/python3).
 
 Usage: a11y_dump.py [pid]   (DBUS_SESSION_BUS_ADDRESS points at the session's private bus)
-Each object: role, name, description, text, showing, path (names of its ancestors), pid.
+Each object: role, name, description, text, showing, extents ([x, y, w, h] on the screen),
+path (names of its ancestors), pid.
 """
 import json
 import sys
@@ -19,6 +20,14 @@ def text_of(acc):
         return None
 
 
+def extents_of(acc):
+    try:
+        e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return [e.x, e.y, e.width, e.height]
+    except Exception:
+        return None
+
+
 def walk(acc, path, pid, out):
     if acc is None or len(out) >= MAX_NODES:
         return
@@ -30,6 +39,7 @@ def walk(acc, path, pid, out):
             "description": acc.description or "",
             "text": text_of(acc),
             "showing": states.contains(pyatspi.STATE_SHOWING),
+            "extents": extents_of(acc),
             "path": path,
             "pid": pid,
         }

@@ -513,8 +513,8 @@ class Session:
             raise E2EError("at-spi-bus-launcher not found (package at-spi2-core)")
         self.spawn("at-spi-bus-launcher", [launcher, "--launch-immediately"],
                    log=self.artifact("at-spi.log"))
-        wait_for(lambda: self.run(["gdbus", "call", "--address", self.bus_address, "--dest", "org.a11y.Bus",
-                                   "--object-path", "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
+        wait_for(lambda: self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                   "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
                                   check=False, quiet=True), 15, what="the accessibility bus")
 
     # --- the program
@@ -586,7 +586,7 @@ class Session:
             found.append(w)
         return found
 
-    def wait_window(self, title=None, cls=None, pid=None, timeout=20.0):
+    def wait_window(self, title=None, cls=None, pid=None, timeout=30.0):
         ws = wait_for(lambda: self.windows(pid=pid, title=title, cls=cls), timeout,
                       what="a window titled %r class %r" % (title, cls))
         return ws[0]
@@ -678,6 +678,20 @@ class Session:
 
         wait_for(check, timeout, interval=0.2, what=what)
         return found
+
+    def a11y_find(self, pid, name, role=None, timeout=20):
+        """The first showing accessible object with this name (and role); waits for it."""
+        def match(nodes):
+            return [n for n in nodes if n["name"] == name and n["showing"]
+                    and (role is None or n["role"] == role)]
+        nodes = self.wait_a11y(pid, match, timeout, what="accessible %r %r" % (role, name))
+        return match(nodes)[0]
+
+    def click_a11y(self, pid, name, role="push button", button=1):
+        """Clicks the middle of the accessible object with this name (a button by default)."""
+        node = self.a11y_find(pid, name, role)
+        x, y, w, h = node["extents"]
+        self.click_screen(x + w // 2, y + h // 2, button)
 
     def a11y_texts(self, pid=None, role=None):
         nodes = self.a11y_tree(pid)

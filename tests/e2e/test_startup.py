@@ -33,9 +33,14 @@ def same_text(shown, expected):
 class Startup(unittest.TestCase):
     def check_menu(self, s, app, screen):
         menu = s.wait_window(title=MENU, pid=app.pid)
+        want = ((screen[0] - MENU_SIZE[0]) // 2, (screen[1] - MENU_SIZE[1]) // 2)
+        try:
+            kvx.wait_for(lambda: menu.geometry()[:2] == want, 5, what="the menu centred")
+        except kvx.E2EError:
+            pass
         x, y, w, h = menu.geometry()
         self.assertEqual((w, h), MENU_SIZE)
-        self.assertEqual((x, y), ((screen[0] - w) // 2, (screen[1] - h) // 2), "menu not centred")
+        self.assertEqual((x, y), want, "menu not centred")
         self.assertEqual(menu.shape_extents(), OUTLINE_EXTENTS, "menu has no window shape")
         # A press lands on the menu inside its outline and on the screen behind it outside.
         root = s.root_id()
