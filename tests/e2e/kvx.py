@@ -600,9 +600,10 @@ class Session:
         return int(out) if out.isdigit() else None
 
     def focus(self, wid):
+        # --sync waits for the focus to arrive, which never happens for a window going away.
         if self.wm:
-            self.xdotool("windowactivate", "--sync", wid, check=False)
-        self.xdotool("windowfocus", "--sync", wid, check=False)
+            self.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False, timeout=5)
+        self.run(["xdotool", "windowfocus", "--sync", str(wid)], check=False, timeout=5)
 
     def pointer_to(self, x, y):
         self.xdotool("mousemove", "--sync", int(x), int(y))

@@ -56,7 +56,7 @@ class Monkey:
         self.starts = 0
         self.exits = 0
         self.titles = set()
-        self.known = {}          # window id -> (title, is a dialog); X reuses ids only much later
+        self.known = {}          # window id -> (title, is modal); X reuses ids only much later
         self.log = None
 
     def finding(self, what, app=None):
@@ -108,7 +108,7 @@ class Monkey:
             if app.running():
                 self.finding("no window %d s after start" % START_SECONDS, app)
                 return self.end(app)
-        modal_since = None
+        modal_since = {}         # modal window id -> first seen
         no_window_since = None
         last_ping = 0.0
         while time.monotonic() < deadline:
@@ -127,20 +127,19 @@ class Monkey:
             infos = []
             for w in windows:
                 if w.id not in self.known:
-                    self.known[w.id] = (w.title() or "?", w.transient_for() is not None)
-                title, transient = self.known[w.id]
+                    # Qt marks its modal boxes (message boxes, input boxes) in the window state.
+                    self.known[w.id] = (w.title() or "?", "_NET_WM_STATE_MODAL" in (w.prop("_NET_WM_STATE") or ""))
+                title, modal = self.known[w.id]
                 self.titles.add(title)
-                infos.append((w, title, transient))
+                infos.append((w, title, modal))
+            # One and the same box open for 15 s while being answered cannot be dismissed.
             modal = [i for i in infos if i[2]]
-            if modal:
-                modal_since = modal_since or now
-                if now - modal_since > MODAL_SECONDS:
-                    self.finding("message box %r still open after %d s of answers"
-                                 % (modal[0][1], MODAL_SECONDS), app)
-                    s.screenshot("modal-%d" % len(self.findings))
-                    return self.end(app)
-            else:
-                modal_since = None
+            modal_since = {i[0].id: modal_since.get(i[0].id, now) for i in modal}
+            stuck = [i for i in modal if now - modal_since[i[0].id] > MODAL_SECONDS]
+            if stuck:
+                self.finding("message box %r still open after %d s of answers" % (stuck[0][1], MODAL_SECONDS), app)
+                s.screenshot("modal-%d" % len(self.findings))
+                return self.end(app)
 
             # Liveness: one ping a second; an unanswered one older than 5 s, with no answer since, is a hang.
             self.pinger.poll()
