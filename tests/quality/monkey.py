@@ -56,6 +56,7 @@ class Monkey:
         self.starts = 0
         self.exits = 0
         self.titles = set()
+        self.last_event = ""
         self.known = {}          # window id -> (title, is modal); X reuses ids only much later
         self.log = None
 
@@ -67,6 +68,7 @@ class Monkey:
         self.findings.append(text)
 
     def note(self, text):
+        self.last_event = text
         self.log.write("%8.2f %s\n" % (time.monotonic() - self.t0, text))
 
     def run(self):
@@ -119,7 +121,7 @@ class Monkey:
             if not windows:
                 no_window_since = no_window_since or now
                 if now - no_window_since > NO_WINDOW_SECONDS:
-                    self.finding("the program runs on with no window left (last event: see events.log)", app)
+                    self.finding("the program runs on with no window left, after: %s" % self.last_event, app)
                     return self.end(app)
                 time.sleep(0.2)
                 continue
