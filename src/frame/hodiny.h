@@ -67,6 +67,8 @@ protected:
     void onUnload() override;
     void showWindow(QWidget* window) override;
     void windowDestroyed() override;
+    // Only the hide question takes the clock away.
+    void closeRequested() override {}
 
 private:
     ClockFace* face_ = nullptr;

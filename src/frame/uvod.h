@@ -46,6 +46,8 @@ public:
 protected:
     QWidget* createWindow() override;
     void onLoad() override;
+    // The menu has no way out but the report card: a close request changes nothing.
+    void closeRequested() override {}
 };
 
 } // namespace kv

@@ -48,6 +48,8 @@ protected:
     QWidget* createWindow() override;
     void onLoad() override;
     void windowDestroyed() override;
+    // Closing the report card is what OK does: the program ends.
+    void closeRequested() override { Command1_Click(); }
 
 private:
     std::array<QLabel*, 7> grades_{};

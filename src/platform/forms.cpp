@@ -6,6 +6,26 @@
 
 namespace kv {
 
+// Every close request of the window system goes to the form instead of hiding the window
+// behind the registry's back.
+class CloseGuard : public QObject {
+public:
+    CloseGuard(Form* form, QWidget* window) : QObject(window), form_(form) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        form_->closeRequested();
+        return true;
+    }
+
+private:
+    Form* form_;
+};
+
 Form::Form(std::string name) : name_(std::move(name)) {}
 
 Form::~Form()
@@ -23,6 +43,7 @@ void Form::load()
     if (!window_)
         return;
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    window_->installEventFilter(new CloseGuard(this, window_));
     onLoad();
 }
 
@@ -56,6 +77,9 @@ void Form::unload()
     windowDestroyed();
     unloading_ = false;
 }
+
+FormRegistry::FormRegistry() : timerContext_(std::make_unique<QObject>()) {}
+FormRegistry::~FormRegistry() = default;
 
 void FormRegistry::add(const std::string& name, Factory factory) { factories_[name] = std::move(factory); }
 
@@ -111,7 +135,7 @@ void FormRegistry::release(const std::string& name)
     released_.push_back(std::move(form));
     if (!collectScheduled_ && QCoreApplication::instance()) {
         collectScheduled_ = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), [this] { collectReleased(); });
+        QTimer::singleShot(0, timerContext_.get(), [this] { collectReleased(); });
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace kv {
@@ -42,8 +43,11 @@ protected:
     virtual void showWindow(QWidget* window);
     // Called after the window is gone: drop pointers to controls here.
     virtual void windowDestroyed() {}
+    // The window system asks to close the window (Alt+F4, a close box): unload by default.
+    virtual void closeRequested() { unload(); }
 
 private:
+    friend class CloseGuard;
     std::string name_;
     QWidget* window_ = nullptr;
     bool unloading_ = false;
@@ -51,6 +55,9 @@ private:
 
 class FormRegistry {
 public:
+    FormRegistry();
+    ~FormRegistry();
+
     using Factory = std::function<std::unique_ptr<Form>()>;
 
     // Names a form; its instance is created on first reference.
@@ -81,6 +88,7 @@ public:
     void collectReleased();
 
 private:
+    std::unique_ptr<QObject> timerContext_; // cancels a pending collection with the registry
     std::map<std::string, Factory> factories_;
     std::map<std::string, std::unique_ptr<Form>> instances_;
     std::vector<std::unique_ptr<Form>> released_;

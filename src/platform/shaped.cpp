@@ -38,8 +38,10 @@ protected:
             // Only the background: a press that a child ignored and passed up does not count.
             if (window_->childAt(me->position().toPoint()))
                 return false;
+            // The window system's move ends only with the left button (openbox keeps following the
+            // pointer after a right or middle release), so the other buttons move the window here.
             QWindow* handle = window_->windowHandle();
-            if (handle && handle->startSystemMove())
+            if (me->button() == Qt::LeftButton && handle && handle->startSystemMove())
                 return true;
             // No window manager to move us: follow the mouse ourselves.
             following_ = true;
@@ -54,7 +56,7 @@ protected:
             }
             return false;
         case QEvent::MouseButtonRelease:
-            if (following_) {
+            if (following_ && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
                 following_ = false;
                 return true;
             }

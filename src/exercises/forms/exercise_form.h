@@ -159,6 +159,8 @@ protected:
     void onLoad() override;
     void onUnload() override;
     void windowDestroyed() override;
+    // The book is left through its back button only: a close request changes nothing.
+    void closeRequested() override {}
 
 private:
     class Window;

@@ -108,3 +108,15 @@ TEST_F(ReportCard, PressOnALabelDoesNotDragButOnTheRulesItDoes)
 }
 
 } // namespace
+
+TEST_F(ReportCard, ClosingTheWindowEndsTheProgramLikeOk)
+{
+    kv::forms().show("Vysvedcenie");
+    int ended = 0;
+    kv::setEndProgram([&] { ++ended; });
+    kv::forms().find("Vysvedcenie")->window()->close();
+    kv::setEndProgram(nullptr);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(kv::forms().find("Vysvedcenie"), nullptr);
+    kv::forms().discardAll();
+}

@@ -168,3 +168,11 @@ TEST_F(Menu, DragByBackgroundNotBySampleLabel)
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(w->pos(), start);
 }
+
+TEST_F(Menu, CloseRequestLeavesTheMenuUp)
+{
+    QWidget* w = showMenu();
+    w->close();
+    EXPECT_TRUE(forms().isLoaded("Uvod"));
+    EXPECT_TRUE(w->isVisible());
+}

@@ -81,7 +81,9 @@ Bytes dib(const Image& im)
                     row[x * n + i] = std::uint8_t(v >> (i == 3 ? 24 : 8 * i));
             } else {
                 const std::size_t bit = std::size_t(x) * im.bitCount;
-                row[bit / 8] |= std::uint8_t(v << (8 - im.bitCount - bit % 8));
+                const int shift = 8 - im.bitCount - int(bit % 8);
+                if (shift >= 0)
+                    row[bit / 8] |= std::uint8_t(v << shift);
             }
         }
         b.insert(b.end(), row.begin(), row.end());

@@ -146,3 +146,28 @@ TEST_F(Registry, DiscardAllRunsNoHandler)
     reg.discardAll();
     EXPECT_EQ(j.events, (std::vector<std::string>{"create", "load", "destroy"}));
 }
+
+TEST_F(Registry, CloseRequestFromTheWindowSystemUnloadsByDefault)
+{
+    reg.show("A");
+    a()->counter = 3;
+    QWidget* w = a()->window();
+    EXPECT_FALSE(w->close()); // the form decides, the window does not just hide itself
+    EXPECT_FALSE(reg.isLoaded("A"));
+    EXPECT_EQ(a()->counter, 3);
+    EXPECT_EQ(j.events.back(), "unload");
+}
+
+TEST(RegistryLifetime, PendingCollectionDiesWithTheRegistry)
+{
+    Journal j;
+    {
+        FormRegistry reg;
+        reg.add("A", [&j] { return std::make_unique<TestForm>("A", j); });
+        reg.show("A");
+        reg.release("A");
+    }
+    // The registry (and the form it held back) are gone; the queued collection must not run.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j.events.back(), "destroy");
+}
