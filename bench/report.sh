@@ -5,5 +5,12 @@
 set -euo pipefail
 build=${1:?usage: bench/report.sh <bench build folder>}
 here=$(cd "$(dirname "$0")" && pwd)
-exec /usr/bin/python3 -B "$here/bench.py" --build "$build" \
+/usr/bin/python3 -B "$here/bench.py" --build "$build" \
   --runs "${BENCH_RUNS:-7}" --idle-seconds "${BENCH_IDLE_SECONDS:-60}" --idle-runs "${BENCH_IDLE_RUNS:-3}"
+
+# Engine and window figures: answer marking latency, clock polling, noughts games.
+if [ -x "$build/bench/kvadrik_bench_engine" ]; then
+  echo
+  QT_QPA_PLATFORM=offscreen "$build/bench/kvadrik_bench_engine" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true 2>/dev/null
+fi

@@ -1,0 +1,93 @@
+// Engine and window figures: how long an answer takes to be marked (key release to the mark painted),
+// a minute of clock polling, and whole noughts-and-crosses games.
+#include "exercises/forms/exercise_form.h"
+#include "exercises/register.h"
+#include "frame/hodiny_core.h"
+#include "games/noughts/noughts_game.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/numtext.h"
+#include "platform/rnd.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_AnswerMarked(benchmark::State& state)
+{
+    kv::ScriptedDialogs dialogs;
+    kv::registerExerciseForms();
+    kv::forms().show("Delenie");
+    auto* form = kv::forms().get<kv::exercises::ExerciseForm>("Delenie");
+    QWidget* window = form->window();
+    QLineEdit* box = form->answerBox(1);
+    const QString answer = QString::fromStdString(kv::plain(form->rules().problem(1).result));
+    for (auto _ : state) {
+        state.PauseTiming();
+        form->ShowOpakuj();
+        box->setFocus();
+        box->setText(answer);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QTest::keyClick(box, Qt::Key_Return);
+        window->repaint(); // the tick, the count and the locked box on screen
+    }
+    kv::forms().reset();
+}
+BENCHMARK(BM_AnswerMarked)->Unit(benchmark::kMicrosecond);
+
+void BM_ClockPollsForAMinute(benchmark::State& state)
+{
+    kv::ManualClock clock;
+    for (auto _ : state) {
+        kv::ClockHands hands;
+        int redraws = 0;
+        for (int tick = 0; tick < 600; ++tick) { // 100 ms polls
+            clock.setTime(15, tick / 600, (tick / 10) % 60);
+            redraws += hands.poll(clock) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(redraws);
+    }
+}
+BENCHMARK(BM_ClockPollsForAMinute)->Unit(benchmark::kMicrosecond);
+
+void BM_NoughtsGames(benchmark::State& state)
+{
+    kv::Randomize(7.0);
+    std::int64_t games = 0;
+    for (auto _ : state) {
+        noughts::Game game;
+        while (!game.XWon() && !game.OWon() && !game.Draw()) {
+            for (int i = 0; i < 9 && !game.s_Click(int(kv::Rnd() * 9)); ++i) {
+            }
+            while (game.tickDue())
+                game.tick();
+            if (game.turn() == noughts::Mark::X) {
+                bool moved = false;
+                for (int c = 0; c < 9 && !moved; ++c)
+                    moved = game.s_Click(c);
+                while (game.tickDue())
+                    game.tick();
+            }
+        }
+        ++games;
+    }
+    state.counters["games/s"] = benchmark::Counter(double(games), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_NoughtsGames);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
