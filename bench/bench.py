@@ -77,6 +77,10 @@ class IdleRun:
             self.app = self.session.start_app(binary)
             self.session.wait_window(title=FLOOR, pid=self.app.pid, timeout=60)
             return
+        if scenario == "clock":
+            self.app = self.session.start_app(binary)
+            self.session.wait_window(title="Hodiny", pid=self.app.pid, timeout=60)
+            return
         self.app = self.session.start_app(binary)
         menu = self.session.wait_window(title=MENU, pid=self.app.pid, timeout=60)
         if scenario == "exercise":
@@ -115,7 +119,8 @@ def main():
     os.environ["KVADRIK_E2E_ARTIFACTS"] = os.path.join(build, "bench-artifacts")
     program = os.path.join(build, "bin", "kvadrik")
     floor = os.path.join(build, "bench", "kvadrik_bench_floor")
-    for b in (program, floor):
+    clock = os.path.join(build, "bench", "kvadrik_bench_clock")
+    for b in (program, floor, clock):
         if not os.access(b, os.X_OK):
             sys.exit("missing %s: build with -DKVADRIK_BENCH=ON first" % b)
 
@@ -135,7 +140,7 @@ def main():
             pinger.close()
 
     # Idle CPU: every run of every scenario side by side, each on its own X server.
-    scenarios = [("floor", floor), ("menu", program), ("exercise", program)]
+    scenarios = [("floor", floor), ("menu", program), ("clock", clock), ("exercise", program)]
     cpu = {name: [] for name, _ in scenarios}
     notes = {}
     with contextlib.ExitStack() as stack:
@@ -163,13 +168,15 @@ def main():
                                                 "<= +%.0f MB" % MEMORY_GOAL_MB),
         "%-44s %10.2f %10.2f %14s %12s" % ("CPU idle at the menu (% of one core)", median(cpu["menu"]),
                                           median(cpu["floor"]), "", "< 0.5 %"),
+        "%-44s %10.2f %10s %14s %12s" % ("CPU idle, the clock alone (% of one core)",
+                                        median(cpu["clock"]), "", "", "< 0.5 %"),
         "%-44s %10.2f %10s %14s %12s" % ("CPU idle, exercise + clock (% of one core)",
                                         median(cpu["exercise"]), "", "", "< 1 %"),
         "",
         "start-up runs (ms): kvadrik %s; floor %s" % (
             " ".join("%.0f" % v for v in start["kvadrik"]), " ".join("%.0f" % v for v in start["floor"])),
-        "idle runs (%% core): menu %s; exercise %s; floor %s" % tuple(
-            " ".join("%.2f" % v for v in cpu[n]) for n in ("menu", "exercise", "floor")),
+        "idle runs (%% core): menu %s; clock %s; exercise %s; floor %s" % tuple(
+            " ".join("%.2f" % v for v in cpu[n]) for n in ("menu", "clock", "exercise", "floor")),
     ]
     for scenario, note in sorted(notes.items()):
         lines.append("%s scenario: %s" % (scenario, note))
@@ -180,6 +187,8 @@ def main():
         verdict.append("peak memory over floor + %.0f MB" % MEMORY_GOAL_MB)
     if median(cpu["menu"]) >= 0.5:
         verdict.append("menu idle CPU at or over 0.5 %")
+    if median(cpu["clock"]) >= 0.5:
+        verdict.append("clock idle CPU at or over 0.5 %")
     if median(cpu["exercise"]) >= 1.0:
         verdict.append("exercise idle CPU at or over 1 %")
     lines.append("goals: " + ("all met" if not verdict else "NOT met: " + "; ".join(verdict)))

@@ -1,0 +1,16 @@
+// The floating clock alone, as the program shows it, so its own idle cost can be measured.
+#include "frame/register_clock_report.h"
+#include "platform/forms.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    kv::registerClockAndReportForms();
+    kv::forms().show("Hodiny");
+    const int rc = QApplication::exec();
+    kv::forms().discardAll();
+    return rc;
+}
