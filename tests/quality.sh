@@ -96,13 +96,19 @@ fi
 
 gates=("$@")
 [ ${#gates[@]} -gt 0 ] || gates=(asan monkey fuzz)
-status=0
+status=0 passed=0 failed=0
 for gate in "${gates[@]}"; do
   case $gate in
     asan|monkey|fuzz) start=$SECONDS
-                      if ! bash "$0" --gate "$gate"; then status=1; echo "quality gate '$gate' FAILED" >&2; fi
+                      if bash "$0" --gate "$gate"; then
+                        passed=$((passed + 1))
+                      else
+                        status=1 failed=$((failed + 1)); echo "quality gate '$gate' FAILED" >&2
+                      fi
                       echo "(gate $gate took $((SECONDS - start)) s)" ;;
     *) echo "unknown gate '$gate' (asan, monkey, fuzz)" >&2; exit 2 ;;
   esac
 done
+echo
+echo "gates: $passed passed, $failed failed"
 exit $status
