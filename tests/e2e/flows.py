@@ -15,27 +15,25 @@ CLOCK = "Hodiny"
 CARD = "Vysvedčenie"
 NOUGHTS = "Piškôrky"
 EMPTY_BOX_TITLE = "Chyba - nebolo zadané číslo"
-NO_RIGHT_ANSWER_TITLE = "Kvadrik pre najmenších"
 
 
 class Form:
-    def __init__(self, name, menu_top, menu_caption, reward_tooltip):
-        self.name, self.menu_top = name, menu_top
-        self.menu_caption, self.reward_tooltip = menu_caption, reward_tooltip
+    def __init__(self, name, menu_top, reward_tooltip):
+        self.name, self.menu_top, self.reward_tooltip = name, menu_top, reward_tooltip
 
     def __repr__(self):
         return self.name
 
 
-# In the menu's order, top to bottom.
+# In the menu's order, top to bottom: the button's Top (twips) and the reward button's tooltip.
 FORMS = [
-    Form("Malá", 240, "1.....20", "Bludisko"),
-    Form("Veľká", 720, "1.....200", "Klavír"),
-    Form("Násobilka", 1200, "A x B", "Zavid"),
-    Form("Delenie", 1680, "A : B", "Minifutbal"),
-    Form("Veľkéčísla", 2160, "1......X", "Stavix"),
-    Form("Zátvorky", 2640, "1.........X", "Minifutbal"),
-    Form("Hádanka", 3120, "1..........?", "Piškôrky"),
+    Form("Malá", 240, "Bludisko"),
+    Form("Veľká", 720, "Klavír"),
+    Form("Násobilka", 1200, "Zavid"),
+    Form("Delenie", 1680, "Minifutbal"),
+    Form("Veľkéčísla", 2160, "Stavix"),
+    Form("Zátvorky", 2640, "Minifutbal"),
+    Form("Hádanka", 3120, "Piškôrky"),
 ]
 FORM = {f.name: f for f in FORMS}
 
@@ -119,20 +117,23 @@ def by_description(nodes, text, role=None):
 # Start, menu
 
 
-def start(s):
-    """Starts the program and waits for the menu and its buttons on the accessibility bus."""
-    app = s.start_app()
-    menu = s.wait_window(title=MENU, pid=app.pid)
-    s.wait_a11y(app.pid, lambda ns: any(n["role"] == "push button" and n["name"] == "A : B" and n["showing"]
-                                        for n in ns), what="the menu's buttons")
-    return app, menu
+MENU_SIZE = (248, 285)
 
 
 def wait_menu(s, app):
+    """Waits for the menu in its place (centred) with its buttons on the accessibility bus."""
     menu = s.wait_window(title=MENU, pid=app.pid)
+    want = ((s.size[0] - MENU_SIZE[0]) // 2, (s.size[1] - MENU_SIZE[1]) // 2)
+    kvx.wait_for(lambda: menu.geometry()[:2] == want, 10, what="the menu centred")
     s.wait_a11y(app.pid, lambda ns: any(n["role"] == "push button" and n["name"] == "A : B" and n["showing"]
                                         for n in ns), what="the menu's buttons")
     return menu
+
+
+def start(s):
+    """Starts the program; returns it and its menu, ready for clicks."""
+    app = s.start_app()
+    return app, wait_menu(s, app)
 
 
 def click_menu_button(s, menu, form):
@@ -172,8 +173,8 @@ class Exercise:
                          "nine empty answer boxes in %s" % self.form)
 
     def problems(self, nodes):
-        """The nine rows as (tokens, box node): the row's non-empty labels left to right, with
-        "?" where the answer box stands."""
+        """The nine rows of a fresh round as (tokens, box node): the row's non-empty labels left
+        to right, with "?" where the answer box stands."""
         labels = [n for n in nodes if n["role"] == "label" and n["name"].strip()]
         rows = []
         for box in self.boxes(nodes):

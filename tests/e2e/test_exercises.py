@@ -30,6 +30,7 @@ class Exercises(unittest.TestCase):
                     s.wait_window(title=flows.CLOCK, pid=app.pid)
                     nodes = ex.wait_round()
                     self.check_fresh(ex, nodes)
+                    ex.window.screenshot("%d_%s_opened" % (flows.FORMS.index(form) + 1, form.name))
                     rows, answers = ex.answer_round(nodes)
                     nodes = ex.wait_graded("1", 9, 0)
                     reward = ex.reward(nodes)

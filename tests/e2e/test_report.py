@@ -46,7 +46,8 @@ class Clock(unittest.TestCase):
                             what="the question %r" % HIDE_QUESTION)
         alerts = [n for n in nodes if n["role"] in ("alert", "dialog") and n["name"] == flows.CLOCK]
         self.assertEqual(len(alerts), 1, "the question box is not titled %r" % flows.CLOCK)
-        boxes = [w for w in s.windows(title=flows.CLOCK, pid=app.pid) if w.id != clock.id]
+        boxes = kvx.wait_for(lambda: [w for w in s.windows(title=flows.CLOCK, pid=app.pid) if w.id != clock.id],
+                             10, what="the question box's window")
         self.assertEqual(len(boxes), 1)
         return boxes[0], nodes
 
