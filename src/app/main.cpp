@@ -1,13 +1,12 @@
 // Kvadrik: arithmetic practice for young school children.
 #include "app_forms.h"
 #include "platform/forms.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
-#include <QTranslator>
 #include <cstring>
 
 namespace {
@@ -47,10 +46,7 @@ int main(int argc, char** argv)
 
     // Standard buttons in Slovak (Áno, Nie, Zrušiť).
     QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Slovak), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    kv::installSlovakTranslations();
 
     kv::registerAppForms();
     kv::forms().show("frmLaunch");

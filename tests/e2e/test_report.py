@@ -84,10 +84,7 @@ class Clock(unittest.TestCase):
             s.screenshot("3_clock_hidden")
             self.assertTrue(app.running())
 
-    @unittest.expectedFailure
     def test_question_buttons_speak_slovak(self):
-        # Debian 12's Slovak Qt catalogue holds "Áno"/"Nie" only under the context Qt 5 used for
-        # the standard buttons, so Qt 6 still shows "Yes"/"No". Drop the decorator once it is fixed.
         with kvx.Session("clock_buttons", size=SCREEN, a11y=True) as s:
             app, _, clock = self.open_clock(s, "clock")
             box, nodes = self.ask(s, app, clock)

@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -81,4 +82,14 @@ TEST(Dialogs, RealBoxShowsStyleAndAnswers)
     warn.arm();
     EXPECT_EQ(real.msgBox("x", 48, "T"), vbOK);
     EXPECT_EQ(warn.icon, QMessageBox::Warning);
+}
+
+TEST(Dialogs, StandardButtonsSpeakSlovak)
+{
+    ASSERT_TRUE(kv::installSlovakTranslations());
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8("Án&o"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), QString::fromUtf8("&Nie"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove('&'), QString::fromUtf8("Zrušiť"));
 }
