@@ -606,7 +606,14 @@ class Session:
         self.run(["xdotool", "windowfocus", "--sync", str(wid)], check=False, timeout=5)
 
     def pointer_to(self, x, y):
-        self.xdotool("mousemove", "--sync", int(x), int(y))
+        # "mousemove --sync" waits for the pointer to move, which never happens when it is there
+        # already: step aside first.
+        x, y = int(x), int(y)
+        out = self.xdotool("getmouselocation", "--shell")
+        at = dict(re.findall(r"(X|Y)=(-?\d+)", out))
+        if at.get("X") == str(x) and at.get("Y") == str(y):
+            self.xdotool("mousemove", "--sync", x + 1 if x == 0 else x - 1, y)
+        self.xdotool("mousemove", "--sync", x, y)
 
     def pointer_window(self, x, y):
         """The window that gets a click at screen position (x, y): shapes are respected."""
