@@ -62,16 +62,16 @@ TEST(WaveFiles, EveryEffectIsShortMonoPcmThatStartsAndEndsQuietly)
 {
     const char* dir = std::getenv("KVADRIK_BIN_DIR");
     ASSERT_NE(dir, nullptr);
-    for (const auto& spec : sounds::kWaveFiles) {
-        SCOPED_TRACE(spec.name);
-        const auto path = std::filesystem::path(dir) / spec.name;
+    for (const auto& sound : sounds::kWaveFiles) {
+        SCOPED_TRACE(sound.name);
+        const auto path = std::filesystem::path(dir) / sound.name;
         ASSERT_TRUE(std::filesystem::exists(path));
         const Wave w = readWave(path);
         EXPECT_EQ(w.format, 1);
         EXPECT_EQ(w.channels, 1);
         EXPECT_EQ(w.rate, sounds::kWaveRate);
         EXPECT_EQ(w.bits, 16);
-        EXPECT_NEAR(double(w.samples.size()) / w.rate, spec.seconds, 1.0 / w.rate);
+        EXPECT_NEAR(double(w.samples.size()) / w.rate, sound.seconds, 1.0 / w.rate);
         ASSERT_FALSE(w.samples.empty());
 
         int peak = 0;
