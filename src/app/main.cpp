@@ -37,7 +37,6 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kvadrik"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kvadrik"));
     QApplication::setOrganizationName(QStringLiteral("Kvadrik"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/kvadrik.png")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
