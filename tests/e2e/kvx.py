@@ -494,10 +494,24 @@ class Session:
     def _start_wm(self):
         if self.wm != "openbox":
             raise E2EError("unknown window manager %r" % self.wm)
-        self.spawn("openbox", ["openbox", "--sm-disable"], log=self.artifact("openbox.log"))
+        self.spawn("openbox", ["openbox", "--sm-disable", "--config-file", self._openbox_config()],
+                   log=self.artifact("openbox.log"))
         # A window manager announces itself on the root window.
         wait_for(lambda: "window id" in (self.xprop("root", "_NET_SUPPORTING_WM_CHECK") or ""), 10,
                  what="the window manager")
+
+    def _openbox_config(self):
+        """Debian's openbox set-up with one desktop and no menus on the desktop background: a click
+        there (the monkey makes many) must not switch desktops, start programs or end openbox."""
+        with open("/etc/xdg/openbox/rc.xml", encoding="utf-8") as f:
+            rc = f.read()
+        rc = re.sub(r'(<context name="Root">).*?(</context>)', r"\1\2", rc, flags=re.S)
+        rc = re.sub(r"(<desktops>.*?<number>)\d+(</number>)", r"\g<1>1\2", rc, flags=re.S)
+        rc = re.sub(r'<keybind key="Print">.*?</keybind>', "", rc, flags=re.S)
+        path = os.path.join(self.tmp, "home", "openbox-rc.xml")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(rc)
+        return path
 
     def _start_a11y(self):
         p = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],

@@ -44,6 +44,21 @@ class Drag(unittest.TestCase):
     def test_drag_without_window_manager(self):
         self.run_drags("drag_no_wm", None)
 
+    def test_click_on_background_does_not_pick_the_window_up(self):
+        # A window manager that gets the move request after a quick click has been released must
+        # not carry the menu to wherever the next click lands.
+        with kvx.Session("click_openbox", size=(1024, 768), wm="openbox") as s:
+            app = s.start_app()
+            menu = s.wait_window(title=MENU, pid=app.pid)
+            kvx.wait_for(menu.is_viewable, 10, what="the menu to be viewable")
+            where = menu.geometry()[:2]
+            for _ in range(3):
+                menu.click(*BACKGROUND)
+                s.click_screen(900, 700)
+                time.sleep(0.3)
+                self.assertEqual(menu.geometry()[:2], where)
+            self.assertTrue(app.running())
+
     def test_drag_with_openbox(self):
         self.run_drags("drag_openbox", "openbox")
 
