@@ -29,6 +29,7 @@ import xping  # noqa: E402
 SCREEN = (1024, 768)
 HANG_SECONDS = 5.0
 MODAL_SECONDS = 15.0
+MODAL_ANSWERS = 20       # ... and at least this many answers given to it
 NO_WINDOW_SECONDS = 5.0
 START_SECONDS = 60.0     # a sanitizer build starts slowly on a busy machine
 
@@ -58,6 +59,7 @@ class Monkey:
         self.titles = set()
         self.last_event = ""
         self.known = {}          # window id -> (title, is modal); X reuses ids only much later
+        self.answers = {}        # modal window id -> answers given to it
         self.log = None
 
     def finding(self, what, app=None):
@@ -137,7 +139,8 @@ class Monkey:
             # One and the same box open for 15 s while being answered cannot be dismissed.
             modal = [i for i in infos if i[2]]
             modal_since = {i[0].id: modal_since.get(i[0].id, now) for i in modal}
-            stuck = [i for i in modal if now - modal_since[i[0].id] > MODAL_SECONDS]
+            stuck = [i for i in modal if now - modal_since[i[0].id] > MODAL_SECONDS
+                     and self.answers.get(i[0].id, 0) >= MODAL_ANSWERS]
             if stuck:
                 self.finding("message box %r still open after %d s of answers" % (stuck[0][1], MODAL_SECONDS), app)
                 s.screenshot("modal-%d" % len(self.findings))
@@ -163,8 +166,11 @@ class Monkey:
     def act(self, infos, modal):
         rng, s = self.rng, self.s
         self.events += 1
-        if modal and rng.random() < 0.6:
+        # An open box blocks the program's other windows (the window manager will not even
+        # activate them), so while one is open the events go to it.
+        if modal:
             w, title, _ = rng.choice(modal)
+            self.answers[w.id] = self.answers.get(w.id, 0) + 1
             if rng.random() < 0.7:
                 key = rng.choice(ANSWER_KEYS)
                 self.note("answer %r key %s" % (title, key))
