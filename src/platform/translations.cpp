@@ -13,7 +13,10 @@ namespace {
 // them under "QDialogButtonBox", where Qt 5 asked. This answers the first from the second.
 class ButtonTextTranslator : public QTranslator {
 public:
-    explicit ButtonTextTranslator(const QTranslator* catalogue) : catalogue_(catalogue) {}
+    ButtonTextTranslator(const QTranslator* catalogue, QObject* parent)
+        : QTranslator(parent), catalogue_(catalogue)
+    {
+    }
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* sourceText, const char* disambiguation,
                       int n) const override
@@ -41,7 +44,7 @@ bool installSlovakTranslations()
         return false;
     }
     QCoreApplication::installTranslator(catalogue);
-    QCoreApplication::installTranslator(new ButtonTextTranslator(catalogue));
+    QCoreApplication::installTranslator(new ButtonTextTranslator(catalogue, app));
     return true;
 }
 
