@@ -7,6 +7,7 @@ BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 SECONDS    ?= 300
 SEED       ?=
+TEST_SEED  ?= 20261213
 FUZZ_SECONDS ?= 30
 CMAKE_ARGS ?=
 
@@ -39,7 +40,8 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@if [ -x tests/quality.sh ]; then tests/quality.sh; fi
+	@# The monkey of the test run replays one fixed seed, so a run is repeatable; `make monkey` explores.
+	@if [ -x tests/quality.sh ]; then MONKEY_SEED=$${MONKEY_SEED:-$(TEST_SEED)} tests/quality.sh; fi
 
 install: build
 	cmake --install $(BUILD)
