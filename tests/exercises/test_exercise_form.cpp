@@ -513,3 +513,12 @@ TEST_F(BookAnimationTest, MalformedFilesLeaveTheBoxWhite)
         form->unload();
     }
 }
+
+TEST_F(Delenie, ACloseRequestFromTheWindowSystemChangesNothing)
+{
+    QWidget* w = form->window();
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(kv::forms().isLoaded("Delenie"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(kv::forms().isLoaded("Hodiny"));
+}
