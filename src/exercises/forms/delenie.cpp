@@ -20,9 +20,7 @@ ExerciseConfig delenieConfig()
     c.rewardForm = "frmStartUp";
     c.rewardTip = kRewardTip;
     c.rewardPicture = QStringLiteral("reward_football");
-    c.gradeColours = templateGradeColours();
     c.gradeTip = kGradeTip;
-    c.rows = templateRows();
     c.unloadReleases = true;
     c.backReleases = true;
     return c;

@@ -150,6 +150,18 @@ std::array<RowLayout, kRows> templateRows()
     return rows;
 }
 
+std::array<RowLayout, kRows> wholeProblemRows(int left, int firstWidth, int width)
+{
+    std::array<RowLayout, kRows> rows = templateRows();
+    for (int k = 1; k <= kRows; ++k) {
+        RowLayout& r = rows[k - 1];
+        r.first.place = {left, 360 + 600 * (k - 1), k == 1 ? firstWidth : width, 375};
+        r.op = {};
+        r.second = {};
+    }
+    return rows;
+}
+
 std::array<QColor, 5> templateGradeColours()
 {
     return {rgb(0, 255, 0), rgb(0, 0, 255), rgb(255, 255, 128), rgb(255, 128, 255), rgb(255, 0, 0)};

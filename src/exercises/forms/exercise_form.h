@@ -74,6 +74,17 @@ struct ControlNames {
     QString animationTimer = QStringLiteral("Timer3");
 };
 
+// The template layout: operands, operator, equals sign, answer box and marks of row k at
+// Tk = 360 + 600 (k - 1), the foot below.
+std::array<RowLayout, kRows> templateRows();
+
+// The template layout for problems that stand whole in one label from `left` (twips), as wide as
+// `firstWidth` in row 1 and `width` below, with no operator or second operand.
+std::array<RowLayout, kRows> wholeProblemRows(int left, int firstWidth, int width);
+
+// The template's grade colours ("1" green ... "5" red).
+std::array<QColor, 5> templateGradeColours();
+
 struct ExerciseConfig {
     std::string formName;          // the name in the form registry, e.g. "Delenie"
     RulesConfig rules;             // problems, percentage, result-store writer
@@ -87,7 +98,7 @@ struct ExerciseConfig {
     ControlNames names;
 
     // Back colours of the grade label for grades 1 .. 5.
-    std::array<QColor, 5> gradeColours;
+    std::array<QColor, 5> gradeColours = templateGradeColours();
     QColor gradeText = Qt::black;
     QString gradeTip;
     QColor rightText{0, 128, 0};
@@ -97,7 +108,7 @@ struct ExerciseConfig {
 
     double operatorPoints = 13.5;  // the operator labels' font (bold)
 
-    std::array<RowLayout, kRows> rows;
+    std::array<RowLayout, kRows> rows = templateRows();
     FootLayout foot;
 
     // The book animation's file; a bare name lies beside the program.
@@ -113,13 +124,6 @@ struct ExerciseConfig {
     std::function<void(ExerciseForm&)> afterUnload;
     std::function<void(ExerciseForm&)> beforeBackUnload;
 };
-
-// The template layout: operands, operator, equals sign, answer box and marks of row k at
-// Tk = 360 + 600 (k - 1), the foot below.
-std::array<RowLayout, kRows> templateRows();
-
-// The template's grade colours ("1" green ... "5" red).
-std::array<QColor, 5> templateGradeColours();
 
 class BookAnimation;
 

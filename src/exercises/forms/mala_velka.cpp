@@ -15,22 +15,11 @@ const QString kVelkaRewardTip = QStringLiteral(" Klavír ");
 const QString kVelkaGradeTip = QStringLiteral(" Priebežné hodnotenie ");
 const QString kRightTip = QStringLiteral(" Vypočítaných príkladov ");
 const QString kWrongTip = QStringLiteral(" Nevypočítaných príkladov ");
-
-// What both windows share: the template's rows, a fresh draw every round, only the back button
-// discards the instance.
-ExerciseConfig sumsConfig()
-{
-    ExerciseConfig c;
-    c.rows = templateRows();
-    c.unloadReleases = false;
-    c.backReleases = true;
-    return c;
-}
 } // namespace
 
 ExerciseConfig malaConfig()
 {
-    ExerciseConfig c = sumsConfig();
+    ExerciseConfig c;
     c.formName = "Mala";
     c.rules.problems = generatedEachRound(kv::generators::generateMala);
     c.rules.store = [](double p) { kv::results().VysledokMala = p; };
@@ -51,14 +40,13 @@ ExerciseConfig malaConfig()
 
 ExerciseConfig velkaConfig()
 {
-    ExerciseConfig c = sumsConfig();
+    ExerciseConfig c;
     c.formName = "Velka";
     c.rules.problems = generatedEachRound(kv::generators::generateVelka);
     c.rules.store = [](double p) { kv::results().VysledokVelka = p; };
     c.rewardForm = "Klavir";
     c.rewardTip = kVelkaRewardTip;
     c.rewardPicture = QStringLiteral("reward_piano");
-    c.gradeColours = templateGradeColours();
     c.gradeTip = kVelkaGradeTip;
     c.foot.reward = {4920, 6720, 615, 615};
     c.foot.grade = {2040, 6840, 615, 495};

@@ -26,11 +26,9 @@ ExerciseConfig nasobilkaConfig()
     c.names.reward = QStringLiteral("Command3");
     c.names.newProblems = QStringLiteral("Command4");
     c.names.back = QStringLiteral("Command5");
-    c.gradeColours = templateGradeColours();
     c.gradeTip = kGradeTip;
     c.wrongText = rgb(192, 0, 0);
     c.operatorPoints = 9.75;
-    c.rows = templateRows();
     c.foot.animation = {3840, 6840, 615, 495};
     c.unloadReleases = false;
     c.backReleases = true;

@@ -86,18 +86,11 @@ ExerciseConfig velkecislaConfig()
     c.rewardForm = kGame;
     c.rewardTip = kRewardTip;
     c.rewardPicture = QStringLiteral("reward_blocks");
-    c.gradeColours = templateGradeColours();
     c.gradeTip = kGradeTip;
     c.rightTip = kRightTip;
     c.wrongTip = kWrongTip;
-    c.rows = templateRows();
     // One label holds the whole problem; there is no operator or second operand.
-    for (int k = 1; k <= kRows; ++k) {
-        RowLayout& r = c.rows[k - 1];
-        r.first.place = {1080, 360 + 600 * (k - 1), 2295, 375};
-        r.op = {};
-        r.second = {};
-    }
+    c.rows = wholeProblemRows(1080, 2295, 2295);
     c.rows[2].correctionTick.top = 1560;
     c.foot.reward = {4920, 6720, 615, 615};
     c.foot.grade = {1920, 6840, 615, 495};

@@ -24,18 +24,11 @@ ExerciseConfig zatvorkyConfig()
     c.rewardForm = "frmStartUp";
     c.rewardTip = kRewardTip;
     c.rewardPicture = QStringLiteral("reward_football");
-    c.gradeColours = templateGradeColours();
     c.gradeTip = kGradeTip;
     c.rightTip = kRightTip;
     c.wrongTip = kWrongTip;
-    c.rows = templateRows();
     // One label holds the whole problem, from the left margin to the equals sign.
-    for (int k = 1; k <= kRows; ++k) {
-        RowLayout& r = c.rows[k - 1];
-        r.first.place = {600, 360 + 600 * (k - 1), k == 1 ? 2775 : 2895, 375};
-        r.op = {};
-        r.second = {};
-    }
+    c.rows = wholeProblemRows(600, 2775, 2895);
     c.rows[2].correctionTick.top = 1560;
     c.foot.reward = {5040, 6720, 615, 615};
     c.foot.grade = {1920, 6840, 615, 495};
