@@ -6,9 +6,7 @@
 #include "platform/ui.h"
 
 #include "frame/outlines.h"
-#if KVADRIK_HAVE_ANI
 #include "platform/ani/ani.h"
-#endif
 
 #include <QFile>
 #include <QFileInfo>
@@ -564,7 +562,6 @@ void BookAnimation::paintEvent(QPaintEvent* e)
 std::vector<QImage> loadAnimation(const QString& file)
 {
     std::vector<QImage> frames;
-#if KVADRIK_HAVE_ANI
     const QString path = QFileInfo(file).isAbsolute() ? file : kv::dataFile(file);
     const kv::AniResult result = kv::loadAni(std::filesystem::path(QFile::encodeName(path).toStdString()), 32);
     if (!result)
@@ -581,9 +578,6 @@ std::vector<QImage> loadAnimation(const QString& file)
             q = QImage();
         frames.push_back(std::move(q));
     }
-#else
-    (void)file;
-#endif
     return frames;
 }
 

@@ -1,1 +1,0 @@
-// Plain rules of the application frame live beside this file (result store, grade bands, clock).
