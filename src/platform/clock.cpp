@@ -15,6 +15,16 @@ public:
         localtime_r(&t, &local);
         return {local.tm_hour, local.tm_min, local.tm_sec};
     }
+    double secondsSinceMidnight() const override
+    {
+        using namespace std::chrono;
+        const auto now = system_clock::now();
+        const std::time_t t = system_clock::to_time_t(now);
+        std::tm local{};
+        localtime_r(&t, &local);
+        const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
+        return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(micros) / 1e6;
+    }
     std::int64_t monotonicMs() const override
     {
         using namespace std::chrono;

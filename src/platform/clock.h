@@ -14,6 +14,8 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual TimeOfDay timeOfDay() const = 0;
+    // The time of day as seconds since midnight with the fraction (0 <= t < 86400).
+    virtual double secondsSinceMidnight() const = 0;
     virtual std::int64_t monotonicMs() const = 0;
 };
 
@@ -29,12 +31,19 @@ public:
     ManualClock();
     ~ManualClock() override;
     TimeOfDay timeOfDay() const override { return time_; }
+    double secondsSinceMidnight() const override { return time_.hour * 3600.0 + time_.minute * 60.0 + time_.second + fraction_; }
     std::int64_t monotonicMs() const override { return ms_; }
-    void setTime(int h, int m, int s) { time_ = {h, m, s}; }
+    void setTime(int h, int m, int s, double fraction = 0.0)
+    {
+        time_ = {h, m, s};
+        fraction_ = fraction;
+    }
+    // Moves the monotonic clock only; the time of day stays where setTime() put it.
     void advanceMs(std::int64_t ms) { ms_ += ms; }
 
 private:
     TimeOfDay time_;
+    double fraction_ = 0.0;
     std::int64_t ms_ = 0;
     Clock* previous_ = nullptr;
 };

@@ -1,8 +1,13 @@
 #include "forms.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+#include <vector>
 
 namespace kv {
 
@@ -13,8 +18,15 @@ public:
     CloseGuard(Form* form, QWidget* window) : QObject(window), form_(form) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::WindowStateChange && watched == form_->window()) {
+            const bool was = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+            const bool is = form_->window()->windowState() & Qt::WindowMinimized;
+            if (was != is)
+                form_->onMinimisedChanged(is);
+            return false;
+        }
         if (event->type() != QEvent::Close)
             return false;
         event->ignore();
@@ -26,10 +38,74 @@ private:
     Form* form_;
 };
 
+// Follows which window of the program has the focus, to tell a form when it is activated coming
+// from another of the program's windows. A window's "root" is the window it belongs to: a message
+// box or dialog owned by a form's window counts as that window.
+class ActivationTracker : public QObject {
+public:
+    static ActivationTracker& instance()
+    {
+        static QPointer<ActivationTracker> tracker;
+        if (!tracker)
+            tracker = new ActivationTracker(qApp);
+        return *tracker;
+    }
+
+    void add(Form* f)
+    {
+        if (std::find(forms_.begin(), forms_.end(), f) == forms_.end())
+            forms_.push_back(f);
+    }
+    void remove(Form* f) { forms_.erase(std::remove(forms_.begin(), forms_.end(), f), forms_.end()); }
+
+private:
+    explicit ActivationTracker(QObject* parent) : QObject(parent)
+    {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &ActivationTracker::focusChanged);
+        if (QWindow* w = QGuiApplication::focusWindow())
+            lastRoot_ = rootOf(w);
+    }
+
+    static const void* rootOf(QWindow* w)
+    {
+        while (w && w->transientParent())
+            w = w->transientParent();
+        return w;
+    }
+
+    void focusChanged(QWindow* w)
+    {
+        if (!w)
+            return; // another application, or nothing: the next activation tells where it came from
+        const void* root = rootOf(w);
+        const bool fromElsewhere = root != lastRoot_;
+        lastRoot_ = root;
+        if (!fromElsewhere)
+            return;
+        for (Form* f : forms_) {
+            QWidget* fw = f->window();
+            if (fw && fw->windowHandle() == w) {
+                QPointer<QWidget> guard(fw);
+                // After the event that activated the window, and only if the form is still there.
+                QTimer::singleShot(0, fw, [this, f, guard] {
+                    if (guard && std::find(forms_.begin(), forms_.end(), f) != forms_.end() && f->window() == guard)
+                        f->onActivatedFromProgram();
+                });
+                return;
+            }
+        }
+    }
+
+    std::vector<Form*> forms_;
+    const void* lastRoot_ = nullptr; // compared only, never followed
+};
+
 Form::Form(std::string name) : name_(std::move(name)) {}
 
 Form::~Form()
 {
+    if (QCoreApplication::instance())
+        ActivationTracker::instance().remove(this);
     // A discarded form that is still loaded loses its window without its unload handler. Forms are
     // destroyed only from the event loop or at program end, never inside their own handlers.
     delete window_;
@@ -44,7 +120,29 @@ void Form::load()
         return;
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     window_->installEventFilter(new CloseGuard(this, window_));
+    ActivationTracker::instance().add(this);
     onLoad();
+}
+
+void Form::showModal(QWidget* owner)
+{
+    load();
+    if (!window_)
+        return;
+    // Owned for stacking and activation only: the owner's unload must not take this window along.
+    if (owner && owner->window() != window_) {
+        window_->winId();
+        owner->window()->winId();
+        window_->windowHandle()->setTransientParent(owner->window()->windowHandle());
+    }
+    window_->setWindowModality(Qt::ApplicationModal);
+    showWindow(window_);
+}
+
+void Form::hide()
+{
+    if (window_)
+        window_->hide();
 }
 
 void Form::show()
@@ -67,6 +165,7 @@ void Form::unload()
         return;
     unloading_ = true;
     onUnload();
+    ActivationTracker::instance().remove(this);
     QWidget* w = window_;
     window_ = nullptr;
     // Nothing of the old window may fire once it is unloaded: stop its timers before it goes.

@@ -29,6 +29,12 @@ public:
     void load();
     // Loads if needed and shows the window without blocking.
     void show();
+    // Loads if needed and shows the window modally: every other window of the program stays
+    // blocked until this one is hidden or unloaded. Returns at once; what the caller would do after
+    // the modal showing belongs in this form's handlers. `owner` (may be null) stays below it.
+    void showModal(QWidget* owner);
+    // Hides the window without unloading it; show() brings it back as it was.
+    void hide();
     // Runs onUnload(), stops the window's timers and destroys the window; nothing when not loaded.
     void unload();
 
@@ -45,9 +51,16 @@ protected:
     virtual void windowDestroyed() {}
     // The window system asks to close the window (Alt+F4, a close box): unload by default.
     virtual void closeRequested() { unload(); }
+    // The window became the active window coming from another window of this program (or at its
+    // first activation). Not called when the focus comes back from this form's own message box or
+    // dialog, nor on a return from another application. Runs after the event that caused it.
+    virtual void onActivatedFromProgram() {}
+    // The window went from normal to minimised (true) or back (false); other resizes do not count.
+    virtual void onMinimisedChanged(bool /*minimised*/) {}
 
 private:
     friend class CloseGuard;
+    friend class ActivationTracker;
     std::string name_;
     QWidget* window_ = nullptr;
     bool unloading_ = false;

@@ -17,6 +17,12 @@ std::string Str(double value);
 // (sign, digits, point, exponent) is taken; text without a number gives 0.
 double Val(std::string_view text);
 
+// True when the whole text is one decimal number, blanks around it allowed: an optional sign,
+// digits with at most one decimal point '.', an optional exponent ("1e3"). Only the point counts as
+// the decimal separator, because Val() reads only the point: a text that passes converts to the
+// number it shows. "", ".", "12abc", "1,5" and "1 2" are not numbers.
+bool IsNumeric(std::string_view text);
+
 // Round to the nearest whole number, a half to the even neighbour (12.5 -> 12, 37.5 -> 38).
 double roundEven(double value);
 

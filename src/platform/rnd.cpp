@@ -1,5 +1,7 @@
 #include "rnd.h"
 
+#include "clock.h"
+
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -33,14 +35,9 @@ void Randomize(double seed)
 
 void Randomize()
 {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
-    // Seconds since midnight with the fraction, as a time-of-day seed.
-    Randomize(local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + micros / 1e6);
+    // Seconds since midnight with the fraction, from the clock in use: under a test's manual clock
+    // the same run draws the same numbers.
+    Randomize(clock().secondsSinceMidnight());
 }
 
 ScriptedDraws::ScriptedDraws(std::vector<float> draws) : draws_(std::move(draws)), previous_(script)

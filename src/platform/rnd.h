@@ -10,7 +10,7 @@ namespace kv {
 // Next draw, single precision, in [0, 1).
 float Rnd();
 
-// Reseeds from the time of day.
+// Reseeds from the time of day of kv::clock() (seconds since midnight with the fraction).
 void Randomize();
 
 // Reseeds from a given value (tests and tools).

@@ -1,0 +1,64 @@
+#pragma once
+// Drives a game's kv::Ticks from real time. One driver per game window, a child of that window, so
+// unloading the window stops it. It owns one timer that wakes when the next tick falls due (never
+// more often than every minPeriodMs, so 1 ms ticks run in batches), feeds the real elapsed
+// monotonic time to advance(), then runs what the handlers deferred (message boxes).
+//
+//   driver_ = new kv::TickDriver(core_.ticks(), window); // after the core registered its ticks
+//   driver_->setHoldWhileDeferred(true);  // the game stands still while its message box is open
+//
+// While a deferred action runs (a modal box with its own event loop), the timer keeps firing:
+// time goes on for the game unless setHoldWhileDeferred(true), and further deferred actions wait
+// for the open one to finish. An explicitly hidden window (hide(), not minimising) suspends the
+// driver until it is shown again, unless setSuspendWhenHidden(false); time spent suspended is
+// not made up.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+class QWidget;
+
+namespace kv {
+
+class Ticks;
+
+class TickDriver : public QObject {
+public:
+    TickDriver(Ticks& ticks, QWidget* window);
+    ~TickDriver() override;
+
+    void setHoldWhileDeferred(bool hold) { holdWhileDeferred_ = hold; }
+    void setSuspendWhenHidden(bool suspend);
+    // Stops feeding time until resumed; the time in between is dropped.
+    void setSuspended(bool suspended);
+    bool suspended() const { return suspended_; }
+    // Shortest gap between two wakes (default 10 ms).
+    void setMinPeriodMs(int ms) { minPeriodMs_ = ms; }
+    // Longest stretch of real time fed at once (default 250 ms): after a stall the game does not
+    // jump through seconds of play.
+    void setMaxStepMs(int ms) { maxStepMs_ = ms; }
+
+    // Feeds the time elapsed since the last wake now and plans the next wake.
+    void wake();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void plan();
+
+    Ticks& ticks_;
+    QWidget* window_;
+    QTimer timer_;
+    QElapsedTimer elapsed_;
+    qint64 last_ = 0;
+    bool holdWhileDeferred_ = false;
+    bool suspendWhenHidden_ = true;
+    bool suspended_ = false;
+    bool hiddenByProgram_ = false;
+    bool inWake_ = false;
+    int minPeriodMs_ = 10;
+    int maxStepMs_ = 250;
+};
+
+} // namespace kv
