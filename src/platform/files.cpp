@@ -1,0 +1,133 @@
+#include "files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv {
+namespace {
+
+// Temporary files are named ".<name>.kvtmp-XXXXXX" beside their target.
+std::string tempPrefix(const std::string& path, std::string& folder)
+{
+    const auto slash = path.rfind('/');
+    folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return "." + name + ".kvtmp-";
+}
+
+void removeStaleTemps(const std::string& folder, const std::string& prefix)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::time_t now = std::time(nullptr);
+    while (dirent* e = readdir(dir)) {
+        const std::string_view n(e->d_name);
+        if (n.substr(0, prefix.size()) != prefix)
+            continue;
+        const std::string full = folder + "/" + e->d_name;
+        struct stat st {};
+        // A temporary file that another save is writing right now is young; leave those.
+        if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 60)
+            unlink(full.c_str());
+    }
+    closedir(dir);
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string configFolder()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        base = "/tmp";
+    mkdir(base.c_str(), 0700);
+    const std::string folder = base + "/Kvadrik";
+    mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return false;
+    std::string folder;
+    const std::string prefix = tempPrefix(path, folder);
+    removeStaleTemps(folder, prefix);
+
+    std::string temp = folder + "/" + prefix + "XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes) && fsync(fd) == 0;
+    // Keep the old file's permissions where there was one.
+    if (ok && lstat(path.c_str(), &st) == 0)
+        fchmod(fd, st.st_mode & 07777);
+    else if (ok)
+        fchmod(fd, 0644);
+    ok = (::close(fd) == 0) && ok;
+    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
+        if (const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+            fsync(dfd);
+            ::close(dfd);
+        }
+        return true;
+    }
+    unlink(temp.c_str());
+    return false;
+}
+
+bool readRegularFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just after.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return n == 0;
+        }
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace kv
