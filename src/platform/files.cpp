@@ -74,11 +74,20 @@ std::string configFolder()
     return folder;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes)
+bool writeFileAtomically(const std::string& given, const std::string& bytes)
 {
     struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (stat(given.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return false;
+    // A link to a regular file: replace the file it names and keep the link.
+    std::string path = given;
+    if (lstat(given.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = realpath(given.c_str(), nullptr);
+        if (!real)
+            return false;
+        path = real;
+        std::free(real);
+    }
     std::string folder;
     const std::string prefix = tempPrefix(path, folder);
     removeStaleTemps(folder, prefix);
@@ -109,7 +118,7 @@ bool readRegularFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just after.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
