@@ -1,9 +1,12 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 
 namespace kv {
 namespace {
@@ -21,6 +24,24 @@ QWidget* ownerWindow()
 QString titleOrProgram(const QString& title)
 {
     return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+}
+
+// QMessageBox wraps any text wider than half the screen (500 px at most), which breaks the
+// program's lines in the middle. The text label is made at least as wide as its widest line, so
+// each line stays one; only a line wider than the screen itself still wraps.
+void keepLinesWhole(QMessageBox& box, const QString& text, QWidget* owner)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label || Qt::mightBeRichText(text))
+        return;
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    // Room for the icon, the margins and the window frame beside the label.
+    const int room = screen ? screen->availableGeometry().width() - 120 : widest;
+    label->setMinimumWidth(qMin(widest + 1, room));
 }
 
 } // namespace
@@ -41,7 +62,9 @@ int QtDialogs::msgBox(const QString& prompt, int style, const QString& title)
     QMessageBox& box = *guard;
     box.setWindowTitle(titleOrProgram(title));
     // Line breaks are written CR LF; Qt wants one LF.
-    box.setText(QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const QString text = QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(text);
+    keepLinesWhole(box, text, box.parentWidget());
     switch (style & 0x70) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
     case vbQuestion: box.setIcon(QMessageBox::Question); break;
