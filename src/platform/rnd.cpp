@@ -33,6 +33,9 @@ void Randomize(double seed)
     state = (state ^ mixed) & kMask;
 }
 
+std::uint32_t RndState() { return state; }
+void SetRndState(std::uint32_t s) { state = s & kMask; }
+
 void Randomize()
 {
     // Seconds since midnight with the fraction, from the clock in use: under a test's manual clock

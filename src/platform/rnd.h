@@ -13,8 +13,13 @@ float Rnd();
 // Reseeds from the time of day of kv::clock() (seconds since midnight with the fraction).
 void Randomize();
 
-// Reseeds from a given value (tests and tools).
+// Reseeds from a given value (tests and tools). Like the time-of-day reseed, it mixes the seed into
+// the generator's present state, so equal seeds give equal draws only from equal states.
 void Randomize(double seed);
+
+// The generator's whole state, to replay a run from the same start (tests and tools).
+std::uint32_t RndState();
+void SetRndState(std::uint32_t state);
 
 // Test hook: while alive, Rnd() answers from the given list, in order, instead of the generator.
 // A draw past the end answers 0 and is counted as an overdraw.

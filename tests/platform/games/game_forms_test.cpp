@@ -1,0 +1,217 @@
+// The platform pieces game windows stand on, with real widgets: the tick driver, the key adapter,
+// and the form hooks (activation from another window of the program, minimise, modal, hide).
+#include "platform/forms.h"
+#include "platform/keys.h"
+#include "platform/tick_driver.h"
+#include "platform/ticks.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+class TestForm : public kv::Form {
+public:
+    using kv::Form::Form;
+    int activations = 0;
+    std::vector<bool> minimised;
+
+protected:
+    QWidget* createWindow() override
+    {
+        auto* w = new QWidget;
+        w->resize(200, 100);
+        w->setWindowTitle(QString::fromStdString(name()));
+        return w;
+    }
+    void onActivatedFromProgram() override { ++activations; }
+    void onMinimisedChanged(bool m) override { minimised.push_back(m); }
+};
+
+bool activate(QWidget* w)
+{
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w, 2000);
+}
+
+} // namespace
+
+TEST(TickDriver, FeedsRealTimeAndStandsStillWhileTheWindowIsHidden)
+{
+    QWidget window;
+    kv::Ticks ticks;
+    int fired = 0;
+    ticks.start(ticks.add("step", 10, [&] { ++fired; }));
+    auto* driver = new kv::TickDriver(ticks, &window);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(fired >= 5, 3000);
+
+    window.hide();
+    const int atHide = fired;
+    const auto nowAtHide = ticks.now();
+    QTest::qWait(150);
+    EXPECT_EQ(fired, atHide);
+    EXPECT_EQ(ticks.now(), nowAtHide);
+
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(fired >= atHide + 3, 3000);
+    // The hidden stretch is not made up.
+    EXPECT_LT(ticks.now() - nowAtHide, 2000);
+    delete driver;
+}
+
+TEST(TickDriver, ABoxFromATickOpensAfterAdvanceAndHoldsTimeWhenAsked)
+{
+    QWidget window;
+    kv::Ticks ticks;
+    bool sawAdvancing = true;
+    std::int64_t timeDuringBox = -1, timeAfterBox = -1;
+    auto end = ticks.add("end", 20, [&] {
+        ticks.defer([&] {
+            sawAdvancing = ticks.advancing();
+            timeDuringBox = ticks.now();
+            QTest::qWait(200); // the box is open this long, its event loop runs the timers
+            timeAfterBox = ticks.now();
+        });
+    }, kv::Ticks::Kind::OneShot);
+    ticks.start(ticks.add("clock", 10, [] {}));
+    ticks.start(end);
+    auto* driver = new kv::TickDriver(ticks, &window);
+    driver->setHoldWhileDeferred(true);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(timeAfterBox >= 0, 3000);
+    EXPECT_FALSE(sawAdvancing);
+    EXPECT_EQ(timeAfterBox, timeDuringBox);
+}
+
+TEST(KeyAdapter, HeldKeyGivesOnePressAndOneReleaseWhateverHasTheFocus)
+{
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    std::vector<std::string> log;
+    auto* keys = new kv::KeyAdapter(&window, {
+        [&](int key, Qt::KeyboardModifiers) {
+            log.push_back("down " + std::to_string(key));
+            return key == Qt::Key_Z;
+        },
+        [&](int key) { log.push_back("up " + std::to_string(key)); }});
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    edit->setFocus();
+
+    auto send = [&](QEvent::Type type, int key, bool repeat) {
+        QKeyEvent e(type, key, Qt::NoModifier, key == Qt::Key_Z ? QStringLiteral("z") : QStringLiteral("a"), repeat);
+        QApplication::sendEvent(edit, &e);
+    };
+    send(QEvent::KeyPress, Qt::Key_Z, false);
+    for (int i = 0; i < 5; ++i) { // the key repeat of a held key
+        send(QEvent::KeyRelease, Qt::Key_Z, true);
+        send(QEvent::KeyPress, Qt::Key_Z, true);
+    }
+    EXPECT_TRUE(keys->isHeld(Qt::Key_Z));
+    send(QEvent::KeyRelease, Qt::Key_Z, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"down " + std::to_string(Qt::Key_Z), "up " + std::to_string(Qt::Key_Z)}));
+    EXPECT_TRUE(edit->text().isEmpty()) << "a key the game used reached the text box";
+
+    // A key the game does not use goes on to the control with the focus.
+    send(QEvent::KeyPress, Qt::Key_A, false);
+    send(QEvent::KeyRelease, Qt::Key_A, false);
+    EXPECT_EQ(edit->text(), QStringLiteral("a"));
+}
+
+TEST(KeyAdapter, FocusLossReleasesEveryHeldKey)
+{
+    QWidget window;
+    std::vector<int> released;
+    auto* keys = new kv::KeyAdapter(&window, {[](int, Qt::KeyboardModifiers) { return true; },
+                                              [&](int key) { released.push_back(key); }});
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    QTest::keyPress(&window, Qt::Key_Left);
+    QTest::keyPress(&window, Qt::Key_Up);
+    EXPECT_EQ(keys->held().size(), 2u);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&window, &deactivate);
+    EXPECT_EQ(released, (std::vector<int>{Qt::Key_Left, Qt::Key_Up}));
+    EXPECT_TRUE(keys->held().empty());
+    QTest::keyRelease(&window, Qt::Key_Left); // the late release of a key already let go
+    EXPECT_EQ(released.size(), 2u);
+}
+
+class FormHooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kv::forms().reset();
+        kv::forms().add("A", [] { return std::make_unique<TestForm>("A"); });
+        kv::forms().add("B", [] { return std::make_unique<TestForm>("B"); });
+    }
+    void TearDown() override { kv::forms().reset(); }
+    TestForm* form(const char* n) { return kv::forms().get<TestForm>(n); }
+};
+
+TEST_F(FormHooks, ActivationFromAnotherWindowCountsTheFormsOwnBoxDoesNot)
+{
+    TestForm* a = form("A");
+    TestForm* b = form("B");
+    a->show();
+    ASSERT_TRUE(activate(a->window()));
+    QTRY_COMPARE(a->activations, 1); // the first activation
+
+    b->show();
+    ASSERT_TRUE(activate(b->window()));
+    QTRY_COMPARE(b->activations, 1);
+
+    ASSERT_TRUE(activate(a->window()));
+    QTRY_COMPARE(a->activations, 2); // back from B: a new activation
+
+    // A's own message box comes and goes: no activation of A.
+    auto* box = new QMessageBox(QMessageBox::Information, "x", "y", QMessageBox::Ok, a->window());
+    box->show();
+    ASSERT_TRUE(activate(box));
+    box->close();
+    delete box;
+    ASSERT_TRUE(activate(a->window()));
+    QTest::qWait(50);
+    EXPECT_EQ(a->activations, 2);
+}
+
+TEST_F(FormHooks, MinimiseAndRestoreOnlyNotOtherResizes)
+{
+    TestForm* a = form("A");
+    a->show();
+    a->window()->setWindowState(Qt::WindowMinimized);
+    a->window()->resize(300, 200);
+    a->window()->setWindowState(Qt::WindowNoState);
+    a->window()->resize(250, 150);
+    EXPECT_EQ(a->minimised, (std::vector<bool>{true, false}));
+}
+
+TEST_F(FormHooks, ModalBlocksOtherWindowsHideKeepsTheFormLoaded)
+{
+    TestForm* a = form("A");
+    TestForm* b = form("B");
+    a->show();
+    b->showModal(a->window());
+    EXPECT_TRUE(b->window()->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), b->window());
+    EXPECT_EQ(b->window()->windowHandle()->transientParent(), a->window()->windowHandle());
+
+    b->hide();
+    EXPECT_TRUE(b->isLoaded());
+    EXPECT_FALSE(b->window()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The owner going away does not take the dialog with it.
+    kv::forms().unload("A");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(b->isLoaded());
+    b->show();
+    EXPECT_TRUE(b->window()->isVisible());
+}
