@@ -3,6 +3,7 @@
 #include "exercises/register.h"
 #include "frame/register_clock_report.h"
 #include "frame/register_frame.h"
+#include "games/maze/forms/register.h"
 #include "games/noughts/register.h"
 
 namespace kv {
@@ -13,6 +14,7 @@ void registerAppForms()
     registerClockAndReportForms();
     registerExerciseForms();
     registerNoughtsForms();
+    maze::registerForms();
 }
 
 } // namespace kv
