@@ -3,6 +3,7 @@
 #include "exercises/register.h"
 #include "frame/register_clock_report.h"
 #include "frame/register_frame.h"
+#include "games/blocks/forms/register.h"
 #include "games/maze/forms/register.h"
 #include "games/noughts/register.h"
 
@@ -14,6 +15,7 @@ void registerAppForms()
     registerClockAndReportForms();
     registerExerciseForms();
     registerNoughtsForms();
+    blocks::registerForms();
     maze::registerForms();
 }
 
