@@ -134,8 +134,11 @@ void Match::keyUp(int key)
 
 void Match::playInstant()
 {
-    if (++instant_ % kPlayInstantsPerBallTick == 0)
+    // The kick test follows every change of a position: the ball's step, then the players'.
+    if (++instant_ % kPlayInstantsPerBallTick == 0) {
         ballTick();
+        kickTest();
+    }
     if (brain_)
         brain_(state_);
     playerTick();

@@ -7,18 +7,18 @@
 // its own: 2000 ms to its first second, then 1000 ms.
 //
 // Order of one play instant:
-//   1. the ball tick (every 40 ms): end lines, goals, touch lines, then the ball's step;
+//   1. the ball tick (every 40 ms): end lines, goals, touch lines, then the ball's step, followed
+//      by the kick test;
 //   2. the brain (see below);
 //   3. the player tick: Blue, then Red, one step for each flag that is set;
 //   4. the kick test: a player one step from the ball, in one of the eight directions, kicks it
 //      away from himself; Red's tests run before Blue's, so when both touch the ball Blue's kick
 //      counts.
-// The kick test thus runs once after every instant that may have changed a position, which gives
-// the same outcome as testing every millisecond.
+// The kick test thus runs after every change of a position, which gives the same outcome as
+// testing every millisecond; the brain sees the ball's step as that instant's kick left it.
 //
 // A computer opponent plugs in as the brain: setBrain(fn). fn(state) runs at every play instant
-// just before the player tick, after that instant's ball tick and the kick test of the instant
-// before; it reads the positions, BallDX/BallDY, Strategy, Opponent and TimeLeft of the state,
+// just before the player tick, after that instant's ball tick and kick test; it reads the positions, BallDX/BallDY, Strategy, Opponent and TimeLeft of the state,
 // writes Red's flags (state.RedFlags) and the text of state.lblDirection, and nothing else. It
 // runs while the match is paused too (the player tick then moves nobody), never while the window
 // is hidden. Without a brain Red's flags stay as the last new match left them: Red stands still.
