@@ -4,6 +4,7 @@
 #include "frame/register_clock_report.h"
 #include "frame/register_frame.h"
 #include "games/blocks/forms/register.h"
+#include "games/football/forms/register.h"
 #include "games/maze/forms/register.h"
 #include "games/noughts/register.h"
 
@@ -15,6 +16,7 @@ void registerAppForms()
     registerClockAndReportForms();
     registerExerciseForms();
     registerNoughtsForms();
+    football::registerForms();
     blocks::registerForms();
     maze::registerForms();
 }
