@@ -7,6 +7,7 @@
 #include "games/football/forms/register.h"
 #include "games/maze/forms/register.h"
 #include "games/noughts/register.h"
+#include "games/puzzle/forms/register.h"
 
 namespace kv {
 
@@ -19,6 +20,7 @@ void registerAppForms()
     football::registerForms();
     blocks::registerForms();
     maze::registerForms();
+    puzzle::registerForms();
 }
 
 } // namespace kv
