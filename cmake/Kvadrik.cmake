@@ -1,26 +1,36 @@
 # Shared build helpers.
 
 # kvadrik_add_test(NAME n SOURCES ... [LIBS ...] [GUI])
-# One GoogleTest binary registered with CTest. GUI tests run on Qt's offscreen platform with a
-# 1024 x 768 screen. Every test runs with its own HOME and XDG folders (made by tests/run_isolated.sh).
+# One GoogleTest binary registered with CTest, run with a HOME and XDG folders of its own (made by
+# tests/support/run_isolated.sh).
+#   without GUI: label "unit". A plain GoogleTest main with no QApplication and no QT_QPA_PLATFORM:
+#                the test must pass with no display (it may still use Qt Core).
+#   with GUI:    label "widget". The main creates a QApplication on Qt's offscreen platform with a
+#                1024 x 768 screen.
+# `ctest -L unit` runs the rules alone in seconds; the end-to-end tests carry "e2e", the quality
+# gates "quality".
 function(kvadrik_add_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock kvadrik_test_main ${T_LIBS})
-  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(env "KVADRIK_BIN_DIR=${KVADRIK_BIN_DIR}" "KVADRIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(T_GUI)
+    set(main kvadrik_test_main_gui)
+    set(label widget)
     list(APPEND env "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1024x768.json")
   else()
-    list(APPEND env "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1024x768.json")
+    set(main kvadrik_test_main)
+    set(label unit)
   endif()
+  target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock ${main} ${T_LIBS})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME}
            COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run_isolated.sh $<TARGET_FILE:${T_NAME}>)
-  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" LABELS ${label} TIMEOUT 300)
 endfunction()
 
-# kvadrik_generate_data(TARGET tool OUTPUT file [ARGS ...])
-# Runs one of our generator tools at build time; the file lands beside the binary and is installed with it.
+# kvadrik_generate_data(TOOL tool OUTPUT file [ARGS ...] [DEPENDS ...])
+# Runs one of our generator tools (tools/) at build time; the file lands beside the binary, in the
+# program's folder where it reads it, and is installed with it.
 function(kvadrik_generate_data)
   cmake_parse_arguments(G "" "TOOL;OUTPUT" "ARGS;DEPENDS" ${ARGN})
   set(out ${KVADRIK_BIN_DIR}/${G_OUTPUT})

@@ -1,6 +1,6 @@
 #pragma once
 
 namespace kv {
-// Registers every form this build has.
+// Registers every form of the program, subsystem by subsystem.
 void registerAppForms();
 }

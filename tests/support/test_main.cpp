@@ -1,10 +1,8 @@
-#include <QApplication>
 #include <gtest/gtest.h>
 
+// main() of the unit tests: no QApplication and no display, so the rules are tested on any machine.
 int main(int argc, char** argv)
 {
-    // Every test binary may touch widgets; CTest sets the offscreen platform.
-    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "delenie_sets.h"
+#include "exercises/core/delenie_sets.h"
 
 #include "platform/numtext.h"
 

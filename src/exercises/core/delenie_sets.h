@@ -1,7 +1,7 @@
 #pragma once
 // Division: three fixed sets of nine divisions n : d with whole quotients, and a set counter that
 // belongs to the program rather than to the window, so it carries on across visits.
-#include "exercise_rules.h"
+#include "exercises/core/exercise_rules.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "exercise_rules.h"
+#include "exercises/core/exercise_rules.h"
 
-#include "frame/grades.h"
+#include "frame/core/grades.h"
 #include "platform/numtext.h"
 
 namespace kv::exercises {
@@ -10,12 +10,6 @@ bool isRightAnswer(std::string_view typed, double result) { return typed == kv::
 double exactPercent(std::int64_t right, std::int64_t answered)
 {
     return double(right) / double(answered) * 100.0;
-}
-
-int exerciseGrade(double p)
-{
-    const std::optional<kv::ExerciseGrade> g = kv::exerciseGrade(p);
-    return g ? g->digit - '0' : 0;
 }
 
 ExerciseRules::ExerciseRules(RulesConfig config) : config_(std::move(config))
@@ -89,7 +83,8 @@ Grading ExerciseRules::grade()
     g.percent = config_.percent(rightCount_, answeredCount_);
     if (config_.store)
         config_.store(g.percent);
-    g.grade = exerciseGrade(g.percent);
+    const std::optional<frame::ExerciseGrade> band = frame::exerciseGrade(g.percent);
+    g.grade = band ? band->digit - '0' : 0;
     g.reward = 80 <= g.percent && g.percent <= 100;
     return g;
 }

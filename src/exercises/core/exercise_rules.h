@@ -13,14 +13,19 @@ namespace kv::exercises {
 
 constexpr int kRows = 9;
 
+// Where a row's answer box stands: after the equals sign, or in place of one of the operands.
+enum class Box { AfterEquals, InFirst, InSecond };
+
 // One problem as its row shows it. Forms with a single problem label put the whole problem in
-// `left`; the riddles also fill `sum`, the right-hand side after the equals sign.
+// `left`; the riddles also fill `sum`, the right-hand side after the equals sign, and leave empty the
+// operand whose place the answer box takes.
 struct Problem {
     std::string left;
     std::string op;
     std::string right;
     std::string sum;
     double result = 0; // typed text is compared with its plain text
+    Box box = Box::AfterEquals;
 };
 
 using Round = std::array<Problem, kRows>;
@@ -53,7 +58,8 @@ struct Verdict {
 struct Grading {
     bool encouragement = false; // no right answer yet: only the message, nothing else changes
     double percent = 0;
-    int grade = 0;              // 1 (best) .. 5; 0 when no band holds and the grade label stays
+    int grade = 0;              // 1 (best) .. 5 (the frame's exercise bands); 0 when no band holds
+                                // and the grade label stays
     bool reward = false;        // the reward button shows
 };
 
@@ -67,10 +73,6 @@ bool isRightAnswer(std::string_view typed, double result);
 
 // right / answered × 100 in double precision, dividing first.
 double exactPercent(std::int64_t right, std::int64_t answered);
-
-// The exercise windows' bands: p <= 20 gives 5, 20..40 4, 40..60 3, 60..80 2, 80..100 1, tested in
-// that order so that a boundary takes the better grade; 0 when none holds.
-int exerciseGrade(double percent);
 
 class ExerciseRules {
 public:

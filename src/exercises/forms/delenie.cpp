@@ -1,8 +1,9 @@
-#include "delenie.h"
+#include "exercises/forms/delenie.h"
 
 #include "exercises/core/delenie_sets.h"
 
-#include "frame/result_store.h"
+#include "frame/core/result_store.h"
+#include "platform/form_names.h"
 
 namespace kv::exercises {
 
@@ -14,10 +15,10 @@ const QString kGradeTip = QStringLiteral(" Priebežné hodnotenie ");
 ExerciseConfig delenieConfig()
 {
     ExerciseConfig c;
-    c.formName = "Delenie";
+    c.formName = form::Delenie;
     c.rules.problems = delenieProblems();
-    c.rules.store = [](double p) { kv::results().VysledokDelenie = p; };
-    c.rewardForm = "frmStartUp";
+    c.rules.store = [](double p) { frame::results().VysledokDelenie = p; };
+    c.rewardForm = form::frmStartUp;
     c.rewardTip = kRewardTip;
     c.rewardPicture = QStringLiteral("reward_football");
     c.gradeTip = kGradeTip;

@@ -1,6 +1,6 @@
 #pragma once
 // The division exercise: the template with three fixed sets and the football reward.
-#include "exercise_form.h"
+#include "exercises/forms/exercise_form.h"
 
 namespace kv::exercises {
 

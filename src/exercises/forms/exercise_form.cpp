@@ -1,11 +1,12 @@
-#include "exercise_form.h"
+#include "exercises/forms/exercise_form.h"
 
+#include "platform/form_names.h"
 #include "platform/dialogs.h"
 #include "platform/numtext.h"
 #include "platform/shaped.h"
 #include "platform/ui.h"
 
-#include "frame/outlines.h"
+#include "frame/core/outlines.h"
 #include "platform/ani/ani.h"
 
 #include <QFile>
@@ -352,13 +353,13 @@ void ExerciseForm::onLoad()
     QWidget* w = window_;
     w->move(centredPosition(w->size()));
     aniFrames_ = loadAnimation(config_.animationFile);
-    applyShape(w, kv::knihaOutline());
+    applyShape(w, frame::knihaOutline());
     enableBackgroundDrag(w);
     rules_.load();
     applyProblems();
     boxes_[0]->setFocus();
     timer3_->start();
-    kv::forms().show("Hodiny");
+    kv::forms().show(form::Hodiny);
 }
 
 void ExerciseForm::onUnload()
@@ -366,7 +367,7 @@ void ExerciseForm::onUnload()
     aniFrames_.clear();
     if (config_.unloadReleases)
         kv::forms().release(name());
-    kv::forms().unload("Hodiny");
+    kv::forms().unload(form::Hodiny);
     if (config_.afterUnload)
         config_.afterUnload(*this);
 }
@@ -515,7 +516,7 @@ void ExerciseForm::rewardClicked()
 
 void ExerciseForm::backClicked()
 {
-    kv::forms().show("Uvod");
+    kv::forms().show(form::Uvod);
     if (config_.beforeBackUnload)
         config_.beforeBackUnload(*this);
     unload();

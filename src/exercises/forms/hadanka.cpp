@@ -1,10 +1,11 @@
-#include "hadanka.h"
+#include "exercises/forms/hadanka.h"
 
-#include "exercises/core/generated_source.h"
-#include "exercises/generators/hadanka_grading.h"
+#include "exercises/core/generators.h"
+#include "exercises/core/hadanka_grading.h"
+#include "platform/form_names.h"
 #include "platform/ui.h"
 
-#include "frame/result_store.h"
+#include "frame/core/result_store.h"
 
 namespace kv::exercises {
 
@@ -62,14 +63,14 @@ std::array<RowLayout, kRows> hadankaRows()
 ExerciseConfig hadankaConfig()
 {
     ExerciseConfig c;
-    c.formName = "Hadanka";
-    c.rules.problems = generatedEachRound(kv::generators::generateHadanka);
+    c.formName = form::Hadanka;
+    c.rules.problems = generatedEachRound(generateHadanka);
     // A whole percentage, rounded half to even; grade and reward follow the rounded value.
     c.rules.percent = [](std::int64_t right, std::int64_t answered) {
-        return double(kv::generators::hadankaPercent(right, answered).value_or(0));
+        return double(hadankaPercent(right, answered).value_or(0));
     };
-    c.rules.store = [](double p) { kv::results().VysledokHadanka = static_cast<std::int16_t>(p); };
-    c.rewardForm = "Piskorky";
+    c.rules.store = [](double p) { frame::results().VysledokHadanka = static_cast<std::int16_t>(p); };
+    c.rewardForm = form::Piskorky;
     c.rewardTip = kRewardTip;
     c.rewardPicture = QStringLiteral("reward_noughts");
     c.rewardBack = rgb(0, 192, 0);
@@ -86,7 +87,7 @@ ExerciseConfig hadankaConfig()
     c.unloadReleases = false;
     c.backReleases = false;
     // Leaving the riddles discards the clock's instance, so its elapsed time starts again.
-    c.afterUnload = [](ExerciseForm&) { kv::forms().release("Hodiny"); };
+    c.afterUnload = [](ExerciseForm&) { kv::forms().release(form::Hodiny); };
     return c;
 }
 

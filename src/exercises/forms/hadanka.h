@@ -1,7 +1,7 @@
 #pragma once
 // The riddles: one operand of each sum or difference hidden, the answer box in its place. The form
 // keeps its counts over every visit of a run, and its reward is noughts and crosses.
-#include "exercise_form.h"
+#include "exercises/forms/exercise_form.h"
 
 namespace kv::exercises {
 

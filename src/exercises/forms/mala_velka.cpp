@@ -1,9 +1,10 @@
-#include "mala_velka.h"
+#include "exercises/forms/mala_velka.h"
 
-#include "exercises/core/generated_source.h"
+#include "exercises/core/generators.h"
+#include "platform/form_names.h"
 #include "platform/ui.h"
 
-#include "frame/result_store.h"
+#include "frame/core/result_store.h"
 
 namespace kv::exercises {
 
@@ -20,10 +21,10 @@ const QString kWrongTip = QStringLiteral(" Nevypočítaných príkladov ");
 ExerciseConfig malaConfig()
 {
     ExerciseConfig c;
-    c.formName = "Mala";
-    c.rules.problems = generatedEachRound(kv::generators::generateMala);
-    c.rules.store = [](double p) { kv::results().VysledokMala = p; };
-    c.rewardForm = "Bludisko";
+    c.formName = form::Mala;
+    c.rules.problems = generatedEachRound(generateMala);
+    c.rules.store = [](double p) { frame::results().VysledokMala = p; };
+    c.rewardForm = form::Bludisko;
     c.rewardTip = kMalaRewardTip;
     c.rewardPicture = QStringLiteral("reward_maze");
     c.rewardBack = rgb(0, 192, 0);
@@ -41,10 +42,10 @@ ExerciseConfig malaConfig()
 ExerciseConfig velkaConfig()
 {
     ExerciseConfig c;
-    c.formName = "Velka";
-    c.rules.problems = generatedEachRound(kv::generators::generateVelka);
-    c.rules.store = [](double p) { kv::results().VysledokVelka = p; };
-    c.rewardForm = "Klavir";
+    c.formName = form::Velka;
+    c.rules.problems = generatedEachRound(generateVelka);
+    c.rules.store = [](double p) { frame::results().VysledokVelka = p; };
+    c.rewardForm = form::Klavir;
     c.rewardTip = kVelkaRewardTip;
     c.rewardPicture = QStringLiteral("reward_piano");
     c.gradeTip = kVelkaGradeTip;

@@ -1,9 +1,10 @@
-#include "nasobilka.h"
+#include "exercises/forms/nasobilka.h"
 
-#include "exercises/core/generated_source.h"
+#include "exercises/core/generators.h"
+#include "platform/form_names.h"
 #include "platform/ui.h"
 
-#include "frame/result_store.h"
+#include "frame/core/result_store.h"
 
 namespace kv::exercises {
 
@@ -16,10 +17,10 @@ const QString kGradeTip = QStringLiteral(" Priebežné hodnotenie ");
 ExerciseConfig nasobilkaConfig()
 {
     ExerciseConfig c;
-    c.formName = "Nasobilka";
-    c.rules.problems = generatedEachRound(kv::generators::generateNasobilka);
-    c.rules.store = [](double p) { kv::results().VysledokNasobilka = p; };
-    c.rewardForm = "frmPuzzle";
+    c.formName = form::Nasobilka;
+    c.rules.problems = generatedEachRound(generateNasobilka);
+    c.rules.store = [](double p) { frame::results().VysledokNasobilka = p; };
+    c.rewardForm = form::frmPuzzle;
     c.rewardTip = kRewardTip;
     c.rewardPicture = QStringLiteral("reward_puzzle");
     // This window's buttons are numbered differently: reward, new problems, back.

@@ -1,6 +1,6 @@
 #pragma once
 // The multiplication table: nine products a x b drawn each round; the reward is the sliding puzzle.
-#include "exercise_form.h"
+#include "exercises/forms/exercise_form.h"
 
 namespace kv::exercises {
 

@@ -1,10 +1,11 @@
-#include "velkecisla.h"
+#include "exercises/forms/velkecisla.h"
 
-#include "exercises/core/generated_source.h"
-#include "exercises/generators/kalkulacka_pair.h"
+#include "exercises/core/generators.h"
+#include "exercises/core/kalkulacka_pair.h"
+#include "platform/form_names.h"
 #include "platform/ui.h"
 
-#include "frame/result_store.h"
+#include "frame/core/result_store.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -19,9 +20,8 @@ const QString kRightTip = QStringLiteral(" Vypočítaných príkladov ");
 const QString kWrongTip = QStringLiteral(" Nevypočítaných príkladov ");
 const QString kKalkulacka = QStringLiteral("Kalkulačka");
 
-const char* const kGame = "frmTumblix";
 
-using Page = kv::generators::KalkulackaPair::Page;
+using Page = KalkulackaPair::Page;
 
 // Shows whichever "Kalkulačka" button the pair says and moves it on when the pointer reaches it.
 // Clicks and keys are not connected to anything: the buttons never do more than jump.
@@ -59,7 +59,7 @@ private:
 
     QPushButton* left_;
     QPushButton* right_;
-    kv::generators::KalkulackaPair pair_; // made with the window: the right-page button after each load
+    KalkulackaPair pair_; // made with the window: the right-page button after each load
 };
 
 void addKalkulacka(ExerciseForm&, QWidget* window)
@@ -80,10 +80,10 @@ void addKalkulacka(ExerciseForm&, QWidget* window)
 ExerciseConfig velkecislaConfig()
 {
     ExerciseConfig c;
-    c.formName = "Velkecisla";
-    c.rules.problems = generatedEachRound(kv::generators::generateVelkecisla);
-    c.rules.store = [](double p) { kv::results().VysledokVelkecisla = p; };
-    c.rewardForm = kGame;
+    c.formName = form::Velkecisla;
+    c.rules.problems = generatedEachRound(generateVelkecisla);
+    c.rules.store = [](double p) { frame::results().VysledokVelkecisla = p; };
+    c.rewardForm = form::frmTumblix;
     c.rewardTip = kRewardTip;
     c.rewardPicture = QStringLiteral("reward_blocks");
     c.gradeTip = kGradeTip;
@@ -100,8 +100,8 @@ ExerciseConfig velkecislaConfig()
     c.addControls = addKalkulacka;
     // The falling-blocks game goes with this window, and its next opening starts a fresh game.
     c.beforeBackUnload = [](ExerciseForm&) {
-        kv::forms().unload(kGame);
-        kv::forms().release(kGame);
+        kv::forms().unload(form::frmTumblix);
+        kv::forms().release(form::frmTumblix);
     };
     return c;
 }

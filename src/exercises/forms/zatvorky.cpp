@@ -1,9 +1,10 @@
-#include "zatvorky.h"
+#include "exercises/forms/zatvorky.h"
 
-#include "exercises/core/generated_source.h"
+#include "exercises/core/generators.h"
+#include "platform/form_names.h"
 #include "platform/ui.h"
 
-#include "frame/result_store.h"
+#include "frame/core/result_store.h"
 
 namespace kv::exercises {
 
@@ -18,10 +19,10 @@ const QString kWrongTip = QStringLiteral(" Nevypočítaných príkladov ");
 ExerciseConfig zatvorkyConfig()
 {
     ExerciseConfig c;
-    c.formName = "Zatvorky";
-    c.rules.problems = generatedEachRound(kv::generators::generateZatvorky);
-    c.rules.store = [](double p) { kv::results().VysledokZatvorky = p; };
-    c.rewardForm = "frmStartUp";
+    c.formName = form::Zatvorky;
+    c.rules.problems = generatedEachRound(generateZatvorky);
+    c.rules.store = [](double p) { frame::results().VysledokZatvorky = p; };
+    c.rewardForm = form::frmStartUp;
     c.rewardTip = kRewardTip;
     c.rewardPicture = QStringLiteral("reward_football");
     c.gradeTip = kGradeTip;

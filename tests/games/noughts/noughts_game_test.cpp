@@ -1,4 +1,4 @@
-#include "games/noughts/noughts_game.h"
+#include "games/noughts/core/noughts_game.h"
 #include "platform/rnd.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
-using noughts::Ending;
-using noughts::Game;
-using noughts::Mark;
-using noughts::Reply;
+using kv::noughts::Ending;
+using kv::noughts::Game;
+using kv::noughts::Mark;
+using kv::noughts::Reply;
 
 namespace {
 
@@ -58,7 +58,7 @@ std::vector<int> shownStrokes(const Game& g)
 // takes `randomAnswer`; kNone says no random answer is expected. Returns the endings seen.
 std::vector<Ending> play(Game& g, int cell, int randomAnswer = kNone)
 {
-    EXPECT_TRUE(g.s_Click(cell)) << "click on " << cell;
+    EXPECT_TRUE(g.play(cell)) << "click on " << cell;
     std::vector<Ending> endings;
     bool answeredRandomly = false;
     for (int guard = 0; g.tickDue() && guard < 10; ++guard) {
@@ -88,7 +88,7 @@ TEST(NoughtsGame, OpensWithTheChildToMoveOnAnEmptyBoard)
     Game g;
     EXPECT_EQ(emptyCells(g).size(), 9u);
     EXPECT_EQ(g.turn(), Mark::X);
-    EXPECT_EQ(g.lblnum(), 1);
+    EXPECT_EQ(g.moveCounter(), 1);
     EXPECT_FALSE(g.XWon() || g.OWon() || g.Draw());
     EXPECT_TRUE(shownStrokes(g).empty());
     EXPECT_FALSE(g.tickDue());
@@ -99,11 +99,11 @@ TEST(NoughtsGame, OpensWithTheChildToMoveOnAnEmptyBoard)
 TEST(NoughtsGame, TakenMovePlacesXAndLeavesTheReplyPending)
 {
     Game g;
-    ASSERT_TRUE(g.s_Click(4));
+    ASSERT_TRUE(g.play(4));
     EXPECT_EQ(g.cell(4), Mark::X);
     EXPECT_EQ(g.turn(), Mark::O);
     EXPECT_EQ(g.pendingReply(), Reply::Random);
-    EXPECT_EQ(g.lblnum(), 3);
+    EXPECT_EQ(g.moveCounter(), 3);
     EXPECT_EQ(count(g, Mark::O), 0);
     EXPECT_TRUE(g.tickDue());
 }
@@ -115,7 +115,7 @@ TEST(NoughtsGame, FirstTwoAnswersAreRandomEvenAgainstTwoInALine)
     play(g, 1, 5); // a rule would block at 2
     EXPECT_EQ(g.cell(2), Mark::Empty);
     EXPECT_EQ(g.turn(), Mark::X);
-    EXPECT_EQ(g.lblnum(), 5);
+    EXPECT_EQ(g.moveCounter(), 5);
 }
 
 TEST(NoughtsGame, EarlierBlockingRuleBeatsLaterWinningRule)
@@ -152,7 +152,7 @@ TEST(NoughtsGame, NoRuleHoldingGivesARandomAnswerOneTickLater)
     play(g, 0, 1);
     play(g, 2, 3);
     // X 0 2 7, O 1 3: no rule holds.
-    ASSERT_TRUE(g.s_Click(7));
+    ASSERT_TRUE(g.play(7));
     {
         kv::ScriptedDraws none({});
         g.tick();
@@ -216,7 +216,7 @@ TEST(NoughtsGame, FifthMoveFillingTheBoardIsADrawWithoutAnswer)
     EXPECT_TRUE(shownStrokes(g).empty());
     EXPECT_EQ(g.wins(), 0);
     EXPECT_EQ(g.losses(), 0);
-    EXPECT_EQ(g.lblnum(), 11);
+    EXPECT_EQ(g.moveCounter(), 11);
     EXPECT_EQ(g.turn(), Mark::Empty);
     EXPECT_FALSE(g.tickDue());
 }
@@ -242,7 +242,7 @@ TEST(NoughtsGame, NewGameDropsThePendingReplyAndKeepsTheCounters)
     play(g, 1, 8);
     play(g, 2); // won
     g.newGame();
-    ASSERT_TRUE(g.s_Click(4));
+    ASSERT_TRUE(g.play(4));
     ASSERT_EQ(g.pendingReply(), Reply::Random);
 
     g.newGame();
@@ -250,7 +250,7 @@ TEST(NoughtsGame, NewGameDropsThePendingReplyAndKeepsTheCounters)
     EXPECT_TRUE(shownStrokes(g).empty());
     EXPECT_FALSE(g.XWon() || g.OWon() || g.Draw());
     EXPECT_EQ(g.turn(), Mark::X);
-    EXPECT_EQ(g.lblnum(), 1);
+    EXPECT_EQ(g.moveCounter(), 1);
     EXPECT_EQ(g.pendingReply(), Reply::None);
     EXPECT_FALSE(g.tickDue());
     kv::ScriptedDraws none({});
@@ -287,20 +287,20 @@ TEST(NoughtsGame, IgnoredClicksChangeNothing)
         for (const auto& [cell, answer] : c.moves)
             play(g, cell, answer);
         if (c.clickBeforeAnswer) {
-            ASSERT_TRUE(g.s_Click(2));
+            ASSERT_TRUE(g.play(2));
         }
         std::vector<Mark> before;
         for (int i = 0; i < Game::kCells; ++i)
             before.push_back(g.cell(i));
         const Mark turn = g.turn();
-        const int lblnum = g.lblnum();
+        const int moveCounter = g.moveCounter();
         const Reply reply = g.pendingReply();
 
-        EXPECT_FALSE(g.s_Click(c.cell));
+        EXPECT_FALSE(g.play(c.cell));
         for (int i = 0; i < Game::kCells; ++i)
             EXPECT_EQ(g.cell(i), before[static_cast<std::size_t>(i)]) << "cell " << i;
         EXPECT_EQ(g.turn(), turn);
-        EXPECT_EQ(g.lblnum(), lblnum);
+        EXPECT_EQ(g.moveCounter(), moveCounter);
         EXPECT_EQ(g.pendingReply(), reply);
     }
 }
@@ -320,7 +320,7 @@ TEST(NoughtsGame, RandomAnswerSharesThePlaceOfTheDrawAmongTheEmptyCells)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.draw);
         Game g;
-        ASSERT_TRUE(g.s_Click(4));
+        ASSERT_TRUE(g.play(4));
         kv::ScriptedDraws script({c.draw});
         g.tick();
         EXPECT_TRUE(script.usedUpExactly());
@@ -333,7 +333,7 @@ namespace {
 
 bool hasLine(const Game& g, Mark mark)
 {
-    return std::any_of(noughts::kLines.begin(), noughts::kLines.end(), [&](const noughts::Line& l) {
+    return std::any_of(kv::noughts::kLines.begin(), kv::noughts::kLines.end(), [&](const kv::noughts::Line& l) {
         return g.cell(l.a) == mark && g.cell(l.b) == mark && g.cell(l.c) == mark;
     });
 }
@@ -361,7 +361,7 @@ TEST(NoughtsGame, ManyRandomGamesEachEndOnceAndTheComputerOnlyFillsEmptyCells)
             const std::vector<int> empty = emptyCells(g);
             ASSERT_FALSE(empty.empty());
             const int cell = empty[rng() % empty.size()];
-            ASSERT_TRUE(g.s_Click(cell));
+            ASSERT_TRUE(g.play(cell));
             int ticks = 0;
             while (g.tickDue()) {
                 ASSERT_LT(++ticks, 5) << "the reply never settles";

@@ -1,5 +1,6 @@
-#include "games/noughts/piskorky.h"
-#include "games/noughts/register.h"
+#include "games/noughts/forms/piskorky.h"
+#include "games/noughts/forms/register.h"
+#include "platform/form_names.h"
 #include "platform/dialogs.h"
 #include "platform/rnd.h"
 #include "platform/ui.h"
@@ -21,9 +22,9 @@ class PiskorkyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kv::registerNoughtsForms();
-        kv::forms().show("Piskorky");
-        form = kv::forms().get<kv::Piskorky>("Piskorky");
+        kv::noughts::registerForms();
+        kv::forms().show(kv::form::Piskorky);
+        form = kv::forms().get<kv::noughts::Piskorky>(kv::form::Piskorky);
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(form->isLoaded());
         window = form->window();
@@ -31,7 +32,7 @@ protected:
 
     void TearDown() override
     {
-        kv::forms().release("Piskorky");
+        kv::forms().release(kv::form::Piskorky);
         kv::forms().collectReleased();
     }
 
@@ -56,7 +57,7 @@ protected:
     void click(int i) const { QTest::mouseClick(cell(i), Qt::LeftButton); }
 
     kv::ScriptedDialogs dialogs;
-    kv::Piskorky* form = nullptr;
+    kv::noughts::Piskorky* form = nullptr;
     QWidget* window = nullptr;
 };
 
@@ -129,7 +130,7 @@ TEST_P(PiskorkyEndings, FullGameEndsWithItsMessageThenTheCounter)
     std::vector<int> strokesDuringMessage;
     dialogs.onCall = [&](const kv::ScriptedDialogs::Call&) {
         countersDuringMessage = label("Label1_2")->text() + label("Label1_3")->text();
-        auto* w = static_cast<kv::PiskorkyWindow*>(window);
+        auto* w = static_cast<kv::noughts::PiskorkyWindow*>(window);
         for (int k = 0; k < 8; ++k)
             if (w->strokeShown(k))
                 strokesDuringMessage.push_back(k);
@@ -193,7 +194,7 @@ TEST_F(PiskorkyTest, NewGameDropsThePendingReplyAndKeepsTheCounters)
 
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
     EXPECT_EQ(board(), QStringLiteral("........."));
-    EXPECT_FALSE(static_cast<kv::PiskorkyWindow*>(window)->strokeShown(7));
+    EXPECT_FALSE(static_cast<kv::noughts::PiskorkyWindow*>(window)->strokeShown(7));
 
     kv::ScriptedDraws none({});
     click(4);
@@ -218,12 +219,12 @@ TEST_F(PiskorkyTest, CloseReleasesSoTheNextOpeningStartsAtZero)
     ASSERT_EQ(label("Label1_3")->text(), QStringLiteral("1"));
 
     QTest::mouseClick(button("Command2"), Qt::LeftButton);
-    EXPECT_FALSE(kv::forms().isLoaded("Piskorky"));
-    EXPECT_EQ(kv::forms().find("Piskorky"), nullptr);
+    EXPECT_FALSE(kv::forms().isLoaded(kv::form::Piskorky));
+    EXPECT_EQ(kv::forms().find(kv::form::Piskorky), nullptr);
     kv::forms().collectReleased();
 
-    kv::forms().show("Piskorky");
-    form = kv::forms().get<kv::Piskorky>("Piskorky");
+    kv::forms().show(kv::form::Piskorky);
+    form = kv::forms().get<kv::noughts::Piskorky>(kv::form::Piskorky);
     window = form->window();
     EXPECT_EQ(label("Label1_2")->text(), QStringLiteral("0"));
     EXPECT_EQ(label("Label1_3")->text(), QStringLiteral("0"));

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace kv::noughts {
+// Adds the noughts-and-crosses window to the form registry.
+void registerForms();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Shared set-up of the window tests: the two forms registered, a clean result store, an empty
+// settings section, a hand-set clock, and nothing left over afterwards.
+#include "frame/forms/register.h"
+#include "frame/core/result_store.h"
+#include "platform/form_names.h"
+#include "platform/clock.h"
+#include "platform/forms.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+class ClockReportForms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kv::frame::registerForms();
+        kv::frame::results() = {};
+        QSettings(QStringLiteral("Kvadrik"), QStringLiteral("Tikar")).clear();
+        clock.setTime(12, 0, 0);
+    }
+
+    void TearDown() override
+    {
+        kv::forms().release(kv::form::Hodiny);
+        kv::forms().release(kv::form::Vysvedcenie);
+        kv::forms().collectReleased();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kv::frame::results() = {};
+    }
+
+    kv::ManualClock clock;
+};
