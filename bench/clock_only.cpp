@@ -1,5 +1,5 @@
 // The floating clock alone, as the program shows it, so its own idle cost can be measured.
-#include "frame/register_clock_report.h"
+#include "frame/forms/register.h"
 #include "platform/forms.h"
 
 #include <QApplication>
@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    kv::registerClockAndReportForms();
+    kv::frame::registerForms();
     kv::forms().show("Hodiny");
     const int rc = QApplication::exec();
     kv::forms().discardAll();

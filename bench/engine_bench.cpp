@@ -1,9 +1,9 @@
 // Engine and window figures: how long an answer takes to be marked (key release to the mark painted),
 // a minute of clock polling, and whole noughts-and-crosses games.
 #include "exercises/forms/exercise_form.h"
-#include "exercises/register.h"
-#include "frame/hodiny_core.h"
-#include "games/noughts/noughts_game.h"
+#include "exercises/forms/register.h"
+#include "frame/core/hodiny_rules.h"
+#include "games/noughts/core/noughts_game.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -20,7 +20,7 @@ namespace {
 void BM_AnswerMarked(benchmark::State& state)
 {
     kv::ScriptedDialogs dialogs;
-    kv::registerExerciseForms();
+    kv::exercises::registerForms();
     kv::forms().show("Delenie");
     auto* form = kv::forms().get<kv::exercises::ExerciseForm>("Delenie");
     QWidget* window = form->window();
@@ -44,7 +44,7 @@ void BM_ClockPollsForAMinute(benchmark::State& state)
 {
     kv::ManualClock clock;
     for (auto _ : state) {
-        kv::ClockHands hands;
+        kv::frame::ClockHands hands;
         int redraws = 0;
         for (int tick = 0; tick < 600; ++tick) { // 100 ms polls
             clock.setTime(15, tick / 600, (tick / 10) % 60);
@@ -60,16 +60,16 @@ void BM_NoughtsGames(benchmark::State& state)
     kv::Randomize(7.0);
     std::int64_t games = 0;
     for (auto _ : state) {
-        noughts::Game game;
+        kv::noughts::Game game;
         while (!game.XWon() && !game.OWon() && !game.Draw()) {
-            for (int i = 0; i < 9 && !game.s_Click(int(kv::Rnd() * 9)); ++i) {
+            for (int i = 0; i < 9 && !game.play(int(kv::Rnd() * 9)); ++i) {
             }
             while (game.tickDue())
                 game.tick();
-            if (game.turn() == noughts::Mark::X) {
+            if (game.turn() == kv::noughts::Mark::X) {
                 bool moved = false;
                 for (int c = 0; c < 9 && !moved; ++c)
-                    moved = game.s_Click(c);
+                    moved = game.play(c);
                 while (game.tickDue())
                     game.tick();
             }
