@@ -1,5 +1,6 @@
 #include "games/football/forms/frm_player.h"
 
+#include "games/football/core/intelligence.h"
 #include "games/football/forms/frm_select_player.h"
 #include "platform/form_names.h"
 #include "platform/ui.h"
@@ -26,6 +27,8 @@ constexpr int kPortraitLeft = 240, kPortraitTop = 7200, kPortraitWidth = 480, kP
 FrmPlayer1::FrmPlayer1()
     : MatchForm(form::frmPlayer1, Mode::OnePlayer, {kCaption, kTime, 11910, 8265, 9825})
 {
+    // The computer steers Red from the window's load on, at the level of the chosen opponent.
+    match().setBrain(ComputerBrain);
 }
 
 void FrmPlayer1::addControls(QWidget* pitch)
