@@ -123,7 +123,6 @@ QLabel* heading(QWidget* parent, const char* name, const QString& text, int left
     l->setGeometry(twipsRect(left, top, width, height));
     l->setFont(font(Face::SansSerif, 9.75, true));
     setForeColor(l, Qt::white);
-    l->setAttribute(Qt::WA_TranslucentBackground);
     return l;
 }
 
