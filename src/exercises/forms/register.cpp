@@ -9,19 +9,29 @@
 #include "platform/form_names.h"
 
 #include <memory>
-#include <utility>
 
 namespace kv::exercises {
 
+const std::array<ExerciseEntry, 7>& exerciseEntries()
+{
+    static const std::array<ExerciseEntry, 7> entries{{
+        {form::Delenie, delenieConfig},
+        {form::Hadanka, hadankaConfig},
+        {form::Nasobilka, nasobilkaConfig},
+        {form::Mala, malaConfig},
+        {form::Velka, velkaConfig},
+        {form::Velkecisla, velkecislaConfig},
+        {form::Zatvorky, zatvorkyConfig},
+    }};
+    return entries;
+}
+
 void registerForms()
 {
-    const std::pair<const char*, ExerciseConfig (*)()> all[] = {
-        {form::Delenie, delenieConfig},     {form::Hadanka, hadankaConfig}, {form::Nasobilka, nasobilkaConfig},
-        {form::Mala, malaConfig},           {form::Velka, velkaConfig},     {form::Velkecisla, velkecislaConfig},
-        {form::Zatvorky, zatvorkyConfig},
-    };
-    for (const auto& [name, config] : all)
-        forms().add(name, [config] { return std::make_unique<ExerciseForm>(config()); });
+    for (const ExerciseEntry& e : exerciseEntries()) {
+        ExerciseConfig (*config)() = e.config;
+        forms().add(e.formName, [config] { return std::make_unique<ExerciseForm>(config()); });
+    }
 }
 
 } // namespace kv::exercises
