@@ -1,0 +1,6 @@
+#pragma once
+
+namespace kv::piano {
+// Adds the piano window to the form registry.
+void registerForms();
+}
