@@ -1,11 +1,142 @@
 #include "platform/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
 using namespace kv;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Far below the freezes a lock could cause (32 s for an empty lock, for ever for a directory),
+// with room for a slow machine.
+constexpr auto kAnswered = std::chrono::milliseconds(2000);
+
+QString folder() { return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Kvadrik"; }
+QString conf(const QString& app) { return folder() + "/" + app + ".conf"; }
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Runs an event loop, as the program does, until `done` or the time is up; how long it took.
+template <class F>
+Clock::duration pumpUntil(F done, std::chrono::milliseconds limit)
+{
+    const auto t0 = Clock::now();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done() || Clock::now() - t0 >= limit)
+            loop.quit();
+    });
+    poll.start(5);
+    if (!done())
+        loop.exec();
+    return Clock::now() - t0;
+}
+
+void runLoop(int ms)
+{
+    pumpUntil([] { return false; }, std::chrono::milliseconds(ms));
+}
+
+// Saves from inside an event, as the windows do; how long the call held the event up.
+Clock::duration saveInEvent(const QString& app, const QString& section, const QString& key, const QString& value)
+{
+    Clock::duration took{};
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        const auto t0 = Clock::now();
+        SaveSetting(app, section, key, value);
+        took = Clock::now() - t0;
+        done = true;
+    });
+    pumpUntil([&] { return done; }, kAnswered);
+    return took;
+}
+
+// What QSettings reads for one key of a file, as text (empty for a list or anything not text).
+QString qsettingsRead(const QString& path, const QString& key)
+{
+    QSettings s(path, QSettings::IniFormat);
+    const QVariant v = s.value(key);
+    if (!v.isValid() || !v.canConvert<QString>() || v.typeId() == QMetaType::QStringList)
+        return QStringLiteral("<none>");
+    return v.toString();
+}
+
+// Starts this test binary again to run one child case (see SettingsChild below).
+pid_t spawnChild(const char* test, const std::string& mode, const std::vector<std::string>& extraEnv = {})
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string var(*e);
+        bool overridden = false;
+        for (const std::string& x : extraEnv)
+            overridden = overridden || var.substr(0, var.find('=') + 1) == x.substr(0, x.find('=') + 1);
+        if (!overridden)
+            env.push_back(var);
+    }
+    env.push_back("KV_SETTINGS_CHILD=" + mode);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = std::string("--gtest_filter=SettingsChild.") + test;
+    std::string self = "/proc/self/exe";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+std::vector<std::string> tempFiles(const QString& dir)
+{
+    std::vector<std::string> out;
+    for (const QString& n : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        if (n.contains(".kvtmp-"))
+            out.push_back(n.toStdString());
+    return out;
+}
+
+} // namespace
 
 TEST(Settings, WrittenValuesReadBackWithTheirBlanks)
 {
@@ -15,20 +146,313 @@ TEST(Settings, WrittenValuesReadBackWithTheirBlanks)
     SaveSetting("Tikar", "Hands", "mlScolor", " 12");
     EXPECT_EQ(GetSetting("Tikar", "Hands", "mlHcolor"), " 0");
     EXPECT_EQ(GetSetting("Tikar", "Hands", "mlScolor"), " 12");
-    // Already on disk: a fresh process would read it.
-    const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Kvadrik/Tikar.conf";
-    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    // On disk right after the event that saved them: a fresh process would read them.
+    pumpUntil([] { return QFile::exists(conf("Tikar")); }, kAnswered);
+    EXPECT_TRUE(QFile::exists(conf("Tikar"))) << conf("Tikar").toStdString();
+    EXPECT_EQ(qsettingsRead(conf("Tikar"), "Hands/mlScolor"), " 12");
 }
 
 TEST(Settings, HandEditedFileReadsAsText)
 {
-    const QString dir = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Kvadrik";
-    QDir().mkpath(dir);
-    QFile f(dir + "/Edited.conf");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Hands]\nmlHcolor=abc\nmlMcolor=4\nmlScolor=1, 2\n");
-    f.close();
+    writeRaw(conf("Edited"), "[Hands]\nmlHcolor=abc\nmlMcolor=4\nmlScolor=1, 2\n");
     EXPECT_EQ(GetSetting("Edited", "Hands", "mlHcolor"), "abc");
     EXPECT_EQ(GetSetting("Edited", "Hands", "mlMcolor"), "4");
     EXPECT_EQ(GetSetting("Edited", "Hands", "mlScolor", "d"), "d");
+}
+
+// Files written by earlier versions (QSettings) read the same, and what we write QSettings reads
+// the same: every kind of text the games store, and the ones the format has to escape.
+TEST(Settings, SameValuesAsQSettingsBothWays)
+{
+    struct Case {
+        const char* section;
+        const char* key;
+        QString value;
+    };
+    const std::vector<Case> cases = {
+        {"Hands", "mlHcolor", " 0"},
+        {"Hands", "mlMcolor", " 12"},
+        {"Hands", "mlScolor", "abc"},
+        {"Zavid", "3", "17"},
+        {"Zavid", "Hráč3", QString::fromUtf8("Žofia, Peter")},
+        {"Zavid", "Hráč4", ""},
+        {"Zavid", "Hráč5", "a;b=c"},
+        {"Zavid", "Hráč6", "  blanks around  "},
+        {"Zavid", "Hráč7", "@home"},
+        {"Zavid", "quote", "say \"hi\" \\ back"},
+        {"Zavid", "controls", QString("tab\there\nline\x01" "ab\r")},
+        {"Zavid", "emoji", QString::fromUtf8("mačka 😀 ô")},
+        {"Sec tion", "key two", "x"},
+        {"General", "k", "in a section named General"},
+    };
+
+    const QString old = conf("WrittenByQSettings");
+    {
+        QSettings q(old, QSettings::IniFormat);
+        for (const Case& c : cases)
+            q.setValue(QString::fromUtf8(c.section) + "/" + QString::fromUtf8(c.key), c.value);
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(GetSetting("WrittenByQSettings", QString::fromUtf8(c.section), QString::fromUtf8(c.key), "<none>"),
+                  c.value)
+            << c.key;
+
+    for (const Case& c : cases)
+        SaveSetting("WrittenByUs", QString::fromUtf8(c.section), QString::fromUtf8(c.key), c.value);
+    ASSERT_TRUE(flushSettings());
+    for (const Case& c : cases) {
+        const QString path = QString::fromUtf8(c.section) + "/" + QString::fromUtf8(c.key);
+        EXPECT_EQ(qsettingsRead(conf("WrittenByUs"), path), c.value) << c.key;
+        EXPECT_EQ(GetSetting("WrittenByUs", QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.value) << c.key;
+    }
+    // Changing a value in the file QSettings wrote keeps every other value.
+    SaveSetting("WrittenByQSettings", "Zavid", "3", "9");
+    ASSERT_TRUE(flushSettings());
+    EXPECT_EQ(qsettingsRead(old, "Zavid/3"), "9");
+    for (const Case& c : cases) {
+        if (std::string(c.key) == "3")
+            continue;
+        EXPECT_EQ(qsettingsRead(old, QString::fromUtf8(c.section) + "/" + QString::fromUtf8(c.key)), c.value) << c.key;
+    }
+}
+
+// Hand-made files: whatever QSettings makes of a line, we make the same.
+TEST(Settings, HandMadeLinesReadAsQSettingsReadsThem)
+{
+    const QByteArray file = "; a comment\n"
+                            "[S]\n"
+                            "a=1 ; a comment after the value\n"
+                            "b=\"1;2\"\n"
+                            "#c=3\n"
+                            ";d=4\n"
+                            "e =  x y  \n"
+                            "f=1,2\n"
+                            "g=@Invalid()\n"
+                            "h=@ByteArray(zz)\n"
+                            "i=@@z\n"
+                            "dup=first\n"
+                            "o=\\101\\x42\n"
+                            "q=\"\"\n"
+                            "r=  \"  kept  \"  \n"
+                            "[General]\n"
+                            "S\\n=from General\n"
+                            "[S]\n"
+                            "dup=second\n"
+                            "[T]\r\n"
+                            "k=\\\n cont\r\n"
+                            "l=\"line\n"
+                            "break\"\n"
+                            "m=ok\n";
+    writeRaw(conf("HandMade"), file);
+    for (const char* key : {"S/a", "S/b", "S/#c", "S/d", "S/e", "S/f", "S/g", "S/h", "S/i", "S/dup", "S/o", "S/q",
+                            "S/r", "S/n", "T/k", "T/l", "T/m", "T/none"}) {
+        const QString k = QString::fromLatin1(key);
+        const QString section = k.section('/', 0, 0), name = k.section('/', 1);
+        EXPECT_EQ(GetSetting("HandMade", section, name, "<none>"), qsettingsRead(conf("HandMade"), k)) << key;
+    }
+}
+
+TEST(Settings, ASaveKeepsTheRestOfTheFileAsItWas)
+{
+    const QByteArray before = "; kept\n[Other]\nv=@Variant(\\0\\0\\0\\x7f)\nlist=1, 2\n\n[Zavid]\n3=40\n";
+    writeRaw(conf("Kept"), before);
+    SaveSetting("Kept", "Zavid", "4", "55");
+    SaveSetting("Kept", "Zavid", "3", "39");
+    ASSERT_TRUE(flushSettings());
+    EXPECT_EQ(readAll(conf("Kept")), "; kept\n[Other]\nv=@Variant(\\0\\0\\0\\x7f)\nlist=1, 2\n\n[Zavid]\n3=39\n4=55\n");
+}
+
+// The keys of one change go to the file together, once the event that saved them is over.
+TEST(Settings, TheSavesOfOneEventAreOneWrite)
+{
+    writeRaw(conf("Batch"), "[Hands]\nmlHcolor=\" 1\"\n");
+    QByteArray duringTheEvent;
+    QTimer::singleShot(0, [&] {
+        SaveSetting("Batch", "Hands", "mlHcolor", " 2");
+        SaveSetting("Batch", "Hands", "mlMcolor", " 3");
+        SaveSetting("Batch", "Hands", "mlScolor", " 4");
+        duringTheEvent = readAll(conf("Batch"));
+    });
+    pumpUntil([] { return readAll(conf("Batch")).contains("mlScolor"); }, kAnswered);
+    EXPECT_EQ(duringTheEvent, "[Hands]\nmlHcolor=\" 1\"\n");
+    EXPECT_EQ(readAll(conf("Batch")), "[Hands]\nmlHcolor=\" 2\"\nmlMcolor=\" 3\"\nmlScolor=\" 4\"\n");
+    EXPECT_FALSE(QFile::exists(conf("Batch") + ".lock"));
+}
+
+// Obstacles in the lock's or the file's place. Each is answered at once; the window thread is
+// never held longer than the lock wait; what was stored stays and what was saved is kept.
+TEST(Settings, ALockDirectoryNeverFreezesAndLosesNothing)
+{
+    writeRaw(conf("LockDir"), "[Hands]\nmlHcolor=\" 5\"\n");
+    ASSERT_TRUE(QDir().mkpath(conf("LockDir") + ".lock"));
+    EXPECT_LT(saveInEvent("LockDir", "Hands", "mlMcolor", " 6"), std::chrono::milliseconds(50));
+    runLoop(settingsLockWaitMs() + 100);
+    EXPECT_EQ(GetSetting("LockDir", "Hands", "mlMcolor"), " 6"); // kept in memory
+    EXPECT_EQ(GetSetting("LockDir", "Hands", "mlHcolor"), " 5");
+    EXPECT_EQ(readAll(conf("LockDir")), "[Hands]\nmlHcolor=\" 5\"\n");
+    EXPECT_TRUE(QFileInfo(conf("LockDir") + ".lock").isDir()) << "not ours to remove";
+    const auto f0 = Clock::now();
+    EXPECT_FALSE(flushSettings());
+    EXPECT_LT(Clock::now() - f0, kAnswered);
+
+    // Once the obstacle is gone, the next save writes what was kept too.
+    ASSERT_TRUE(QDir().rmdir(conf("LockDir") + ".lock"));
+    saveInEvent("LockDir", "Hands", "mlScolor", " 7");
+    pumpUntil([] { return readAll(conf("LockDir")).contains("mlScolor"); }, kAnswered);
+    EXPECT_EQ(readAll(conf("LockDir")), "[Hands]\nmlHcolor=\" 5\"\nmlMcolor=\" 6\"\nmlScolor=\" 7\"\n");
+}
+
+TEST(Settings, AFreshEmptyLockLeftByAKillIsTakenOverWithinTheWait)
+{
+    writeRaw(conf("EmptyLock"), "[Hands]\nmlHcolor=\" 1\"\n");
+    writeRaw(conf("EmptyLock") + ".lock", "");
+    EXPECT_LT(saveInEvent("EmptyLock", "Hands", "mlHcolor", " 2"), std::chrono::milliseconds(50));
+    const auto took = pumpUntil([] { return readAll(conf("EmptyLock")).contains(" 2"); }, kAnswered);
+    EXPECT_EQ(readAll(conf("EmptyLock")), "[Hands]\nmlHcolor=\" 2\"\n");
+    EXPECT_LT(took, kAnswered);
+    EXPECT_FALSE(QFile::exists(conf("EmptyLock") + ".lock"));
+}
+
+TEST(Settings, ALockHeldByAnotherProgramIsWaitedForBriefly)
+{
+    writeRaw(conf("Held"), "[Zavid]\n3=50\n");
+    // Held the way QLockFile holds it: its owner's id inside, and a flock() on it.
+    QFile lock(conf("Held") + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    lock.write(QByteArray::number(getppid()) + "\nsomething\n" + host + "\n");
+    lock.flush();
+    ASSERT_EQ(flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_LT(saveInEvent("Held", "Zavid", "3", "45"), std::chrono::milliseconds(50));
+    runLoop(settingsLockWaitMs() + 200);
+    EXPECT_EQ(readAll(conf("Held")), "[Zavid]\n3=50\n") << "written under another program's lock";
+    EXPECT_EQ(GetSetting("Held", "Zavid", "3"), "45");
+    const auto f0 = Clock::now();
+    EXPECT_FALSE(flushSettings());
+    EXPECT_LT(Clock::now() - f0, std::chrono::milliseconds(settingsLockWaitMs() + 500));
+
+    // The other program is done: the next save writes both values.
+    lock.remove();
+    lock.close();
+    saveInEvent("Held", "Zavid", "Hráč3", "Eva");
+    pumpUntil([] { return readAll(conf("Held")).contains("Eva"); }, kAnswered);
+    EXPECT_EQ(GetSetting("Held", "Zavid", "3"), "45");
+    EXPECT_EQ(qsettingsRead(conf("Held"), "Zavid/3"), "45");
+    EXPECT_EQ(qsettingsRead(conf("Held"), QString::fromUtf8("Zavid/Hráč3")), "Eva");
+}
+
+TEST(Settings, AFifoInTheFilesPlaceIsLeftAlone)
+{
+    QDir().mkpath(folder());
+    const std::string fifo = conf("Fifo").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const auto t0 = Clock::now();
+    EXPECT_EQ(GetSetting("Fifo", "Hands", "mlHcolor", "d"), "d");
+    saveInEvent("Fifo", "Hands", "mlHcolor", " 3");
+    EXPECT_FALSE(flushSettings());
+    EXPECT_LT(Clock::now() - t0, kAnswered);
+    EXPECT_EQ(GetSetting("Fifo", "Hands", "mlHcolor"), " 3");
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(QFile::exists(conf("Fifo") + ".lock"));
+    unlink(fifo.c_str());
+    ASSERT_TRUE(flushSettings());
+    EXPECT_EQ(qsettingsRead(conf("Fifo"), "Hands/mlHcolor"), " 3");
+}
+
+TEST(Settings, AReadOnlyFolderKeepsTheValuesInMemory)
+{
+    // Root writes anywhere: the child gives up root before it saves.
+    char base[] = "/tmp/kvadrik-ro-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const QString dir = QString::fromLatin1(base) + "/Kvadrik";
+    writeRaw(dir + "/Tikar.conf", "[Hands]\nmlHcolor=\" 8\"\n");
+    chmod(base, 0755);
+    chmod(dir.toLocal8Bit().constData(), 0555);
+    const pid_t child = spawnChild("ReadOnlyFolder", "readonly", {std::string("XDG_CONFIG_HOME=") + base});
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(readAll(dir + "/Tikar.conf"), "[Hands]\nmlHcolor=\" 8\"\n");
+    chmod(dir.toLocal8Bit().constData(), 0755);
+    QDir(QString::fromLatin1(base)).removeRecursively();
+}
+
+// A program killed in the middle of its saves, again and again: the file always holds whole
+// saves (both keys of each change), the lock and temporary files it leaves behind never hold up
+// the next save, and the temporary files are cleaned once they are old.
+TEST(Settings, AKillDuringASaveLosesNothing)
+{
+    const QString file = conf("Killed");
+    writeRaw(file, "[Loop]\na=start\nb=start\n[Kept]\nx=1\n");
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = spawnChild("SaveLoop", "loop");
+        ASSERT_GT(child, 0);
+        pumpUntil([&] { return GetSetting("Killed", "Loop", "a") != "start"; }, std::chrono::milliseconds(5000));
+        runLoop(5 + 17 * round % 60);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        const QString a = qsettingsRead(file, "Loop/a"), b = qsettingsRead(file, "Loop/b");
+        EXPECT_EQ(a, b) << "round " << round << ": half a change on disk";
+        EXPECT_EQ(qsettingsRead(file, "Kept/x"), "1") << "round " << round;
+
+        const auto t0 = Clock::now();
+        SaveSetting("Killed", "Kept", "y", QString::number(round));
+        EXPECT_TRUE(flushSettings()) << "round " << round;
+        EXPECT_LT(Clock::now() - t0, kAnswered) << "round " << round;
+        EXPECT_EQ(qsettingsRead(file, "Kept/y"), QString::number(round));
+        EXPECT_EQ(qsettingsRead(file, "Loop/a"), a);
+    }
+    // Temporary files a kill left behind go once they are old enough to be nobody's save.
+    const std::string leftover = (folder() + "/.Killed.conf.kvtmp-left01").toStdString();
+    writeRaw(QString::fromStdString(leftover), "[Loop]\na=");
+    const struct timespec old[2] = {{std::time(nullptr) - 600, 0}, {std::time(nullptr) - 600, 0}};
+    for (const std::string& t : tempFiles(folder()))
+        utimensat(AT_FDCWD, (folder().toStdString() + "/" + t).c_str(), old, 0);
+    SaveSetting("Killed", "Kept", "z", "done");
+    ASSERT_TRUE(flushSettings());
+    EXPECT_TRUE(tempFiles(folder()).empty());
+}
+
+// Child cases, run only by the tests above in a process of their own.
+TEST(SettingsChild, SaveLoop)
+{
+    if (qEnvironmentVariable("KV_SETTINGS_CHILD") != "loop")
+        GTEST_SKIP() << "run by AKillDuringASaveLosesNothing";
+    // One change of two keys per event, each written right after its event.
+    long i = 0;
+    QTimer change;
+    QObject::connect(&change, &QTimer::timeout, [&] {
+        ++i;
+        SaveSetting("Killed", "Loop", "a", QString::number(i));
+        SaveSetting("Killed", "Loop", "b", QString::number(i));
+    });
+    change.start(0);
+    runLoop(60'000);
+}
+
+TEST(SettingsChild, ReadOnlyFolder)
+{
+    if (qEnvironmentVariable("KV_SETTINGS_CHILD") != "readonly")
+        GTEST_SKIP() << "run by AReadOnlyFolderKeepsTheValuesInMemory";
+    if (geteuid() == 0) {
+        ASSERT_EQ(setgid(65534), 0);
+        ASSERT_EQ(setuid(65534), 0);
+    }
+    EXPECT_EQ(GetSetting("Tikar", "Hands", "mlHcolor"), " 8");
+    const auto t0 = Clock::now();
+    SaveSetting("Tikar", "Hands", "mlHcolor", " 9");
+    SaveSetting("Tikar", "Hands", "mlMcolor", " 1");
+    runLoop(50);
+    EXPECT_FALSE(flushSettings());
+    EXPECT_LT(Clock::now() - t0, kAnswered);
+    EXPECT_EQ(GetSetting("Tikar", "Hands", "mlHcolor"), " 9");
+    EXPECT_EQ(GetSetting("Tikar", "Hands", "mlMcolor"), " 1");
+    // Ends without the values: the exit handler's last try must not hang either.
 }
