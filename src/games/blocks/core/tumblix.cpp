@@ -18,6 +18,7 @@ constexpr int kLastFasterLevel = 9;
 constexpr int kRowsPerLevel = 10;
 constexpr double kRemovalPause = 0.1;
 constexpr std::int64_t kMusicRestartMs = 150'000;
+constexpr std::int64_t kPauseLookMs = 200;
 constexpr std::array<std::int64_t, 5> kPointsForRows{0, 50, 150, 500, 1000};
 constexpr std::array<const char*, 5> kRowSounds{nullptr, "Stavix4.wav", "Stavix5.wav", "Stavix6.wav", "Stavix7.wav"};
 
@@ -415,7 +416,9 @@ void Tumblix::musicCheck()
 void Tumblix::scheduleWait()
 {
     if (Paused) {
-        ticks_.stop(waitTick_);
+        // Looks again now and then, so that virtual time keeps up with a long pause.
+        ticks_.setInterval(waitTick_, std::max<std::int64_t>(waitStart_ + waitMs_ - ticks_.now(), kPauseLookMs));
+        ticks_.start(waitTick_);
     } else {
         ticks_.setInterval(waitTick_, std::max<std::int64_t>(waitStart_ + waitMs_ - ticks_.now(), 1));
         ticks_.start(waitTick_);

@@ -244,6 +244,9 @@ void FrmTumblix::onLoad()
     game.setView(this);
     drawBoard(game.Game.board);
     driver_ = new TickDriver(game.ticks(), window_);
+    // Time runs for a game only: between games the window costs nothing and no idle stretch
+    // is counted towards the next game's first step.
+    driver_->setSuspended(true);
 }
 
 void FrmTumblix::onUnload()
@@ -297,6 +300,7 @@ void FrmTumblix::mnuNewGame_Click()
     mnuNewGame_->setEnabled(false);
     mnuEndGame_->setEnabled(true);
     mnuPause_->setEnabled(true);
+    driver_->setSuspended(false);
     tumblix().StartGame();
 }
 
@@ -392,6 +396,8 @@ void FrmTumblix::gameEnded()
     mnuNewGame_->setEnabled(true);
     mnuEndGame_->setEnabled(false);
     mnuPause_->setEnabled(false);
+    if (driver_)
+        driver_->setSuspended(true);
 }
 
 } // namespace kv::blocks
