@@ -1,0 +1,110 @@
+// Piano figures: how long a key takes from the key event to its new look on screen (press and
+// release), how long the window takes to open and close, and what one second of a three-note
+// chord costs the built-in synth (rendered offline: the share of one core it needs to play live).
+#include "piano/core/piano.h"
+#include "piano/forms/klavir.h"
+#include "piano/forms/register.h"
+#include "platform/audio/midi_message.h"
+#include "platform/audio/midi_out.h"
+#include "platform/audio/synth.h"
+#include "platform/audio/system_midi_out.h"
+#include "platform/dialogs.h"
+#include "platform/form_names.h"
+#include "platform/forms.h"
+
+#include <QApplication>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+// An output that takes everything and keeps count, so the figures leave out any device.
+class CountingMidiOut : public kv::MidiOut {
+public:
+    CountingMidiOut() : previous_(kv::setMidiOut(this)) {}
+    ~CountingMidiOut() override { kv::setMidiOut(previous_); }
+    int deviceCount() override { return 0; }
+    std::string deviceName(int) override { return {}; }
+    int open(int) override { return 0; }
+    void shortMsg(std::uint32_t) override { ++messages; }
+    int close() override { return 0; }
+    long messages = 0;
+
+private:
+    kv::MidiOut* previous_;
+};
+
+void BM_PianoKeyToScreen(benchmark::State& state)
+{
+    CountingMidiOut midi;
+    kv::ScriptedDialogs dialogs;
+    kv::piano::registerForms();
+    kv::forms().show(kv::form::Klavir);
+    auto* form = kv::forms().get<kv::piano::Klavir>(kv::form::Klavir);
+    QWidget* key = form->key(0);
+    key->setFocus();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QTest::keyPress(key, Qt::Key_Z);
+        key->repaint();
+        QTest::keyRelease(key, Qt::Key_Z);
+        key->repaint();
+    }
+    state.counters["messages"] = double(midi.messages);
+    kv::forms().reset();
+}
+BENCHMARK(BM_PianoKeyToScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_PianoOpenAndClose(benchmark::State& state)
+{
+    CountingMidiOut midi;
+    kv::ScriptedDialogs dialogs;
+    kv::piano::registerForms();
+    for (auto _ : state) {
+        kv::forms().show(kv::form::Klavir);
+        kv::forms().get(kv::form::Klavir)->window()->repaint();
+        kv::forms().unload(kv::form::Klavir);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    kv::forms().reset();
+}
+BENCHMARK(BM_PianoOpenAndClose)->Unit(benchmark::kMillisecond);
+
+void BM_SynthChordSecond(benchmark::State& state)
+{
+    kv::SystemMidiOut out(kv::Synth::Mode::Offline);
+    kv::MidiOut* previous = kv::setMidiOut(&out);
+    kv::piano::Piano piano;
+    if (!piano.load()) {
+        state.SkipWithError("the built-in synth did not open (no SoundFont?)");
+        kv::setMidiOut(previous);
+        return;
+    }
+    double rendered = 0;
+    for (auto _ : state) {
+        for (char c : {'Z', 'C', 'B'})
+            piano.keyDown(c);
+        benchmark::DoNotOptimize(out.synth().render(44100));
+        for (char c : {'Z', 'C', 'B'})
+            piano.keyUp(c);
+        rendered += 1.0;
+    }
+    // Seconds of sound per second of work: the share of a core the live synth needs is 1 / this.
+    state.counters["realtime_x"] = benchmark::Counter(rendered, benchmark::Counter::kIsRate);
+    piano.unload();
+    kv::setMidiOut(previous);
+}
+BENCHMARK(BM_SynthChordSecond)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
