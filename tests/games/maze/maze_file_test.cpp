@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"too_many_rows", "1639,2\nSF\n", MazeError::BadSize},
         BadCase{"too_many_columns", "1,1639\nSF\n", MazeError::BadSize},
         BadCase{"huge_number", "99999999999999999999,2\nSF\n", MazeError::BadSize},
-        BadCase{"utf16_file", std::string("\xFF\xFE" "1\0,\0" "2\0\n\0", 12), MazeError::BadSize},
+        BadCase{"utf16_file", std::string("\xFF\xFE" "1\0,\0" "2\0\n\0", 10), MazeError::BadSize},
         BadCase{"no_row_lines", "2,2\n", MazeError::FewRows},
         BadCase{"fewer_row_lines", "3,2\nSF\n##\n", MazeError::FewRows},
         BadCase{"no_start", "2,3\n#F#\n###\n", MazeError::NoStart},
