@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 #include "hodiny_outline.h"
 
 namespace kv::frame {
@@ -38,6 +41,10 @@ constexpr int kHandWidth = 5;
 // Design position of the picture box, before loading moves it to the corner.
 constexpr int kDesignLeft = 120;
 constexpr int kDesignTop = 120;
+// The counter's tick, and how far past the change of the second the wake comes: the hands change
+// well within the 100 ms the poll of the design allowed.
+constexpr std::int64_t kTickMs = 1000;
+constexpr int kAfterSecondMs = 15;
 
 struct CounterLabel {
     const char* control;
@@ -76,14 +83,45 @@ ClockFace::ClockFace(QWidget* parent, QPixmap face) : QFrame(parent), face_(std:
     setFixedSize(kFaceWidth + 2 * kBorder, kFaceHeight + 2 * kBorder);
     // Only the hands change; the face is opaque, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The face goes on the black box once, here: an opaque picture is copied, not blended, at
+    // every redraw (blending one this size would wake Qt's painting threads every second).
+    if (face_.hasAlphaChannel()) {
+        QPixmap opaque(face_.size());
+        opaque.fill(Qt::black);
+        QPainter p(&opaque);
+        p.drawPixmap(0, 0, face_);
+        p.end();
+        face_ = std::move(opaque);
+    }
 }
 
 void ClockFace::setHands(const HandTips& tips, const std::array<QColor, 3>& colors)
 {
+    // Only where the old hands were and where the new ones go is drawn again.
+    QRegion changed = hands_ ? QRegion(handsRect()) : QRegion(contentsRect());
     tips_ = tips;
     colors_ = colors;
     hands_ = true;
-    update(contentsRect());
+    changed += handsRect();
+    update(changed);
+}
+
+QRect ClockFace::handsRect() const
+{
+    const QPointF centre = toPixels({0, 0});
+    double left = centre.x(), right = centre.x(), top = centre.y(), bottom = centre.y();
+    for (const HandTip& tip : {tips_.hour, tips_.minute, tips_.second}) {
+        const QPointF p = toPixels(tip);
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    // Half the pen with its round caps, and a pixel of smoothing on each side.
+    const double margin = kHandWidth / 2.0 + 2.0;
+    return QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin))
+        .toAlignedRect()
+        .intersected(contentsRect());
 }
 
 QPointF ClockFace::toPixels(HandTip tip) const
@@ -93,13 +131,18 @@ QPointF ClockFace::toPixels(HandTip tip) const
             inner.top() + (double(tip.y) + 2.0) * inner.height() / 4.0};
 }
 
-void ClockFace::paintEvent(QPaintEvent*)
+void ClockFace::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     const QRect inner = contentsRect();
-    p.fillRect(inner, Qt::black);
-    if (!face_.isNull())
-        p.drawPixmap(inner.topLeft(), face_);
+    if (face_.isNull())
+        p.fillRect(inner, Qt::black);
+    // Only the parts asked for: small copies stay on this thread.
+    for (const QRect& r : e->region()) {
+        const QRect part = r.intersected(inner);
+        if (!part.isEmpty() && !face_.isNull())
+            p.drawPixmap(part.topLeft(), face_, part.translated(-inner.topLeft()));
+    }
     drawFrame(&p);
     if (!hands_)
         return;
@@ -165,12 +208,10 @@ QWidget* Hodiny::createWindow()
         labels_[i] = label;
     }
 
-    tmrClock_ = new QTimer(w);
-    tmrClock_->setInterval(100);
-    QObject::connect(tmrClock_, &QTimer::timeout, w, [this] { tmrClock_Timer(); });
-    tmr_ = new QTimer(w);
-    tmr_->setInterval(1000);
-    QObject::connect(tmr_, &QTimer::timeout, w, [this] { tmr_Timer(); });
+    secondTimer_ = new QTimer(w);
+    secondTimer_->setSingleShot(true);
+    secondTimer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(secondTimer_, &QTimer::timeout, w, [this] { secondTimer_Timer(); });
     return w;
 }
 
@@ -185,8 +226,9 @@ void Hodiny::onLoad()
     MinuteHandColor = readColor(kMinuteKey);
     SecondHandColor = readColor(kSecondKey);
     enableBackgroundDrag(w);
-    tmrClock_->start();
-    tmr_->start();
+    loadedAtMs_ = clock().monotonicMs();
+    lastTickMs_ = loadedAtMs_ - kTickMs;
+    armSecondTimer();
 }
 
 void Hodiny::showWindow(QWidget* window)
@@ -208,8 +250,29 @@ void Hodiny::windowDestroyed()
 {
     face_ = nullptr;
     labels_.fill(nullptr);
-    tmrClock_ = nullptr;
-    tmr_ = nullptr;
+    secondTimer_ = nullptr;
+}
+
+void Hodiny::armSecondTimer()
+{
+    const double now = clock().secondsSinceMidnight();
+    const int toNextSecond = std::clamp(int(std::ceil((std::floor(now) + 1.0 - now) * 1000.0)), 1, 1000);
+    secondDueMs_ = clock().monotonicMs() + toNextSecond;
+    secondTimer_->start(toNextSecond + kAfterSecondMs);
+}
+
+void Hodiny::secondTimer_Timer()
+{
+    tmrClock_Timer();
+    // The counter ticks once a second from one second after loading on; a wake that came before
+    // the second changed (the time of day was set back, say) only waits for the change.
+    const std::int64_t now = clock().monotonicMs();
+    if (now >= secondDueMs_ && now - loadedAtMs_ >= kTickMs && now - lastTickMs_ >= kTickMs / 2) {
+        lastTickMs_ = now;
+        tmr_Timer();
+    }
+    if (secondTimer_)
+        armSecondTimer();
 }
 
 void Hodiny::tmrClock_Timer()

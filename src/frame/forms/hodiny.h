@@ -28,6 +28,10 @@ public:
 
     std::function<void()> onClick;
 
+private:
+    // Where the hands lie, with their width; nothing before the first redraw.
+    QRect handsRect() const;
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
@@ -48,6 +52,10 @@ public:
     // Timer handlers (called directly by tests).
     void tmrClock_Timer();
     void tmr_Timer();
+    // The one wake a second, just after the second of the time of day changes: the hands' redraw,
+    // and from one second after loading on, the counter's tick. Then the next wake is armed.
+    void secondTimer_Timer();
+    QTimer* secondTimer() const { return secondTimer_; }
     // A click on the face: asks whether to hide the clock.
     void picBackGround_Click();
 
@@ -73,8 +81,13 @@ protected:
 private:
     ClockFace* face_ = nullptr;
     std::array<QLabel*, 3> labels_{};
-    QTimer* tmrClock_ = nullptr;
-    QTimer* tmr_ = nullptr;
+    // An idle clock wakes the program once a second: one timer does the work of the 100 ms poll
+    // and the 1000 ms counter.
+    QTimer* secondTimer_ = nullptr;
+    std::int64_t loadedAtMs_ = 0;
+    std::int64_t lastTickMs_ = 0;
+    std::int64_t secondDueMs_ = 0;
+    void armSecondTimer();
 };
 
 } // namespace kv::frame
