@@ -46,7 +46,11 @@ protected:
 
     void TearDown() override
     {
+        // As the event loop would: window-system events still queued for the window (a state change
+        // after a minimise) reach it while its form exists, and the window goes before its form.
+        QApplication::processEvents();
         kv::forms().release(kv::form::frmPuzzle);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         kv::forms().collectReleased();
         kv::forms().reset();
     }
@@ -284,6 +288,7 @@ TEST_F(FrmPuzzleTest, TheCloseBoxEndsTheGameAndTheNextOpeningStartsAfresh)
     window->close();
     EXPECT_FALSE(kv::forms().isLoaded(kv::form::frmPuzzle));
     EXPECT_EQ(kv::forms().find(kv::form::frmPuzzle), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     kv::forms().collectReleased();
     open();
     EXPECT_EQ(sizes()->currentText(), QStringLiteral("4"));
