@@ -4,7 +4,8 @@
 //   kv::musicPlayer().play(path);                           // background tune (.mid)
 //   kv::midiOut().open(kv::kMidiMapper); kv::midiOut().shortMsg(kv::noteOnMsg(ch, note, vel));
 // main() installs the real ones by keeping a kv::SystemAudio alive (system_audio.h, library
-// kvadrik_audio); tests install the recording fakes of audio_fakes.h instead (kvadrik_audio_core).
+// kvadrik_audio; each player opens its device only when first used); tests install the recording
+// fakes of tests/support/audio_fakes.h instead (library kvadrik_test_audio_fakes).
 #include "platform/audio/audio_result.h"
 #include "platform/audio/midi_message.h"
 #include "platform/audio/midi_out.h"

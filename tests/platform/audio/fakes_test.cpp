@@ -1,7 +1,7 @@
 // The recording stand-ins, and the outputs in use with none installed.
 #include <gtest/gtest.h>
 
-#include "platform/audio/audio_fakes.h"
+#include "support/audio_fakes.h"
 #include "platform/audio/audio_result.h"
 #include "platform/audio/midi_message.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/audio/alsa_midi_ports.h"
-#include "platform/audio/audio_fakes.h"
+#include "support/audio_fakes.h"
 #include "platform/audio/audio_result.h"
 #include "platform/audio/midi_message.h"
 #include "platform/audio/system_midi_out.h"

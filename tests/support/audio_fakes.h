@@ -1,6 +1,7 @@
 #pragma once
 // Recording stand-ins for the sound and MIDI outputs, for tests of the windows and games that
-// use them. Each one installs itself as the output in use while it is alive.
+// use them (library kvadrik_test_audio_fakes; #include "support/audio_fakes.h"). Each one
+// installs itself as the output in use while it is alive and puts the previous one back after.
 #include <cstdint>
 #include <map>
 #include <string>
