@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -18,6 +19,7 @@ namespace {
 struct Shown {
     int labelHeight = 0;     // the text label as laid out in the open box
     int oneLineEach = 0;     // the same text in the same font, never wrapped
+    int lineSpacing = 0;
     QRect box;               // the box's frame on the screen
     QRect screen;
 };
@@ -42,6 +44,7 @@ Shown showAndMeasure(const QString& prompt, int style)
             QLabel plain(text);
             plain.setFont(label->font());
             shown.oneLineEach = plain.sizeHint().height();
+            shown.lineSpacing = QFontMetrics(label->font()).lineSpacing();
         }
         shown.box = box->frameGeometry();
         shown.screen = box->screen()->availableGeometry();
@@ -79,7 +82,8 @@ TEST(MessageBoxLines, EveryLineOfTheProgramsTextsStaysWhole)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Shown shown = showAndMeasure(QString::fromUtf8(c.prompt), c.style);
-        EXPECT_EQ(shown.labelHeight, shown.oneLineEach);
+        // As tall as the lines unwrapped (a pixel may go to the wrapping layout's rounding).
+        EXPECT_LT(shown.labelHeight, shown.oneLineEach + shown.lineSpacing / 2);
         EXPECT_TRUE(shown.screen.contains(shown.box)) << "box " << shown.box.width() << " px wide";
     }
 }
@@ -88,6 +92,6 @@ TEST(MessageBoxLines, ALineWiderThanTheScreenWrapsInsideIt)
 {
     const QString endless = QString::fromUtf8("dlhý riadok ").repeated(20);
     const Shown shown = showAndMeasure(endless, vbOKOnly);
-    EXPECT_GT(shown.labelHeight, shown.oneLineEach);
+    EXPECT_GT(shown.labelHeight, shown.oneLineEach + shown.lineSpacing / 2);
     EXPECT_LE(shown.box.width(), shown.screen.width());
 }
