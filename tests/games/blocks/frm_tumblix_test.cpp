@@ -5,7 +5,7 @@
 #include "games/blocks/forms/frm_options.h"
 #include "games/blocks/forms/frm_tumblix.h"
 #include "games/blocks/forms/register.h"
-#include "platform/audio/audio_fakes.h"
+#include "support/audio_fakes.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"

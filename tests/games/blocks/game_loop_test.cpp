@@ -1,7 +1,7 @@
 // Whole games on virtual time: the loop, its waits, row removal, levels, points and the music.
 #include "games/blocks/core/pieces.h"
 #include "games/blocks/core/tumblix.h"
-#include "platform/audio/audio_fakes.h"
+#include "support/audio_fakes.h"
 #include "platform/clock.h"
 #include "platform/rnd.h"
 

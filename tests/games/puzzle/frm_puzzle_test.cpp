@@ -1,6 +1,6 @@
 #include "games/puzzle/forms/frm_puzzle.h"
 #include "games/puzzle/forms/register.h"
-#include "platform/audio/audio_fakes.h"
+#include "support/audio_fakes.h"
 #include "platform/dialogs.h"
 #include "platform/form_names.h"
 #include "platform/rnd.h"

@@ -1,6 +1,6 @@
 #include "games/puzzle/core/game.h"
 
-#include "platform/audio/audio_fakes.h"
+#include "support/audio_fakes.h"
 #include "platform/rnd.h"
 
 #include <gtest/gtest.h>
