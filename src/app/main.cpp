@@ -1,13 +1,21 @@
 // Kvadrik: arithmetic practice for young school children.
 #include "app_forms.h"
+#include "platform/audio/system_audio.h"
+#include "platform/form_names.h"
 #include "platform/forms.h"
+#include "platform/settings.h"
 #include "platform/translations.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QStyleFactory>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +33,52 @@ bool waylandSession()
 {
     return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
 }
+
+// SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C, kill) end the program as the report card's OK
+// does, with the status a shell gives a program ended by that signal (128 + its number), but
+// through the event loop: the handler only writes to a pipe, and Qt and the windows are taken
+// down in order by main(). Left to their default, the signals would kill the process mid-event.
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t caughtSignal = 0;
+
+extern "C" void onTerminationSignal(int sig)
+{
+    const int savedErrno = errno;
+    if (!caughtSignal)
+        caughtSignal = sig;
+    const char byte = static_cast<char>(sig);
+    [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+class TerminationSignals {
+public:
+    TerminationSignals()
+    {
+        if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        // Read in whatever event loop runs, a message box's included: exit() ends them all.
+        notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier_, &QSocketNotifier::activated, [] {
+            char drain[16];
+            while (read(signalPipe[0], drain, sizeof drain) > 0) {
+            }
+            QCoreApplication::exit(status());
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onTerminationSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            sigaction(sig, &sa, nullptr);
+    }
+
+    // 0 while no signal came.
+    static int status() { return caughtSignal ? 128 + caughtSignal : 0; }
+
+private:
+    QSocketNotifier* notifier_ = nullptr; // owned by the application
+};
 
 } // namespace
 
@@ -47,12 +101,20 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
     kv::installSlovakTranslations();
 
-    kv::registerAppForms();
-    kv::forms().show("frmLaunch");
+    // Sound and MIDI for the games; nothing is opened before a game first plays something, and a
+    // machine without a sound device stays silent without a word.
+    kv::SystemAudio audio;
+    TerminationSignals endOnSignals;
 
-    const int rc = QApplication::exec();
-    // The program ends at once: no unload handler runs.
+    kv::registerAppForms();
+    kv::forms().show(kv::form::frmLaunch);
+
+    // A signal during the start-up message has already ended that box's loop; exec() would not see it.
+    const int rc = TerminationSignals::status() ? TerminationSignals::status() : QApplication::exec();
+    // The program ends at once: no unload handler runs. The windows go while Qt is still whole,
+    // the sound services before the application, and the settings still in memory are written.
     kv::forms().discardAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kv::flushSettings();
     return rc;
 }

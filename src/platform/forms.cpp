@@ -258,8 +258,11 @@ void FormRegistry::reset()
 
 FormRegistry& forms()
 {
-    static FormRegistry registry;
-    return registry;
+    // Never destroyed by the C++ runtime: when the process ends through exit() (Qt calls it on a
+    // lost X connection) Qt is already gone by then, and deleting the windows would crash.
+    // main() discards every form while the application still exists.
+    static FormRegistry* registry = new FormRegistry;
+    return *registry;
 }
 
 } // namespace kv
