@@ -1,10 +1,10 @@
 #include "games/puzzle/forms/frm_puzzle.h"
 #include "games/puzzle/forms/register.h"
-#include "support/audio_fakes.h"
 #include "platform/dialogs.h"
 #include "platform/form_names.h"
 #include "platform/rnd.h"
 #include "platform/settings.h"
+#include "support/audio_fakes.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "games/puzzle/core/game.h"
 
-#include "support/audio_fakes.h"
 #include "platform/rnd.h"
+#include "support/audio_fakes.h"
 
 #include <gtest/gtest.h>
 
