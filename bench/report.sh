@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Measures the benchmark build in $1 (see bench/bench.py) and prints one table.
 # Settings: BENCH_RUNS (start-up runs, default 7), BENCH_IDLE_SECONDS (default 60),
-#           BENCH_IDLE_RUNS (default 3).
+#           BENCH_IDLE_RUNS (default 3), BENCH_IDLE_ONLY=1 (only the idle cost: CPU, wakeups, repaints).
 set -euo pipefail
 build=${1:?usage: bench/report.sh <bench build folder>}
 here=$(cd "$(dirname "$0")" && pwd)
 /usr/bin/python3 -B "$here/bench.py" --build "$build" \
-  --runs "${BENCH_RUNS:-7}" --idle-seconds "${BENCH_IDLE_SECONDS:-60}" --idle-runs "${BENCH_IDLE_RUNS:-3}"
+  --runs "${BENCH_RUNS:-7}" --idle-seconds "${BENCH_IDLE_SECONDS:-60}" --idle-runs "${BENCH_IDLE_RUNS:-3}" \
+  ${BENCH_IDLE_ONLY:+--idle-only}
 
 # Engine and window figures: answer marking latency, clock polling, noughts games.
 if [ -x "$build/bench/kvadrik_bench_engine" ]; then
