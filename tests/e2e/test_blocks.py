@@ -1,6 +1,6 @@
 """Falling blocks from the chained sums' reward button: F2 starts a game whose board changes by
 itself, P pauses it with the pause caption, the options switch the sound on and write their file,
-F4 closes the window with the game and its music, and the program runs on."""
+F4 closes the window with its game, no process is left behind, and the program runs on."""
 import os
 import time
 import unittest
@@ -28,10 +28,6 @@ def board_pixels(s, game):
     return s.grab().crop(x + left + 2, y + top + upper + 2, w - 4, h - 4).rgb
 
 
-def threads(pid):
-    return len(os.listdir("/proc/%d/task" % pid))
-
-
 class Blocks(unittest.TestCase):
     def test_reward_game_pause_options_and_close(self):
         with kvx.Session("blocks_from_chained_sums", size=(1024, 768), a11y=True) as s:
@@ -47,7 +43,6 @@ class Blocks(unittest.TestCase):
             self.assertEqual(game.geometry()[2], CLIENT[0])
             flows.wait_painted(s, game)
             game.screenshot("1_opened")
-            before_game = threads(app.pid)
 
             # Options: level 3 and sound on, confirmed with Enter; the file lands in the config folder.
             game.key("alt+m")
@@ -94,8 +89,8 @@ class Blocks(unittest.TestCase):
             self.assertTrue(app.running())
             self.assertTrue(sums.window.is_viewable(), "the chained sums' window closed")
             self.assertEqual(kvx.descendants(app.pid), [], "a process was left behind")
-            kvx.wait_for(lambda: threads(app.pid) <= before_game, 10, interval=0.2,
-                         what="the music's threads to end")
+            # (That the tune is closed with the window is checked by the window's tests, which
+            # record every music command; under Xvfb nothing can be heard.)
             self.assertEqual(s.windows(pid=app.pid, title=TITLE), [])
 
 
