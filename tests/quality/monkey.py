@@ -4,7 +4,8 @@
 
 About ten events a second (XTEST, on one X connection): keys (those of the exercise boxes and of
 the games: arrows, F1-F4, P, Space, Return, Esc, Ctrl, the piano's Z S X D C V G B H N J M , L . ; /,
-W A S D, digits, letters; now and then held for a moment), clicks and drags anywhere on the
+W A S D, the keypad's 5 (Clear), Alt+M for a window's menu, digits, letters; now and then held for
+a moment), clicks and drags anywhere on the
 program's windows, and closing windows through the window manager. Every top-level window of the
 program is a target, whatever it is: the window that has had the fewest events so far is picked
 half of the time, so a window that has just opened (a reward game, its dialogs) is explored at once.
@@ -51,7 +52,7 @@ START_SECONDS = 60.0     # a sanitizer build starts slowly on a busy machine
 EVENT_GAP = (0.03, 0.10)  # seconds between events; with the held keys and drags about ten a second
 
 GAME_KEYS = (["Left", "Right", "Up", "Down", "F1", "F2", "F3", "F4", "p", "space", "Return", "Escape",
-              "Control_L", "Control_R", "ctrl+p", "ctrl+n"]
+              "Control_L", "Control_R", "ctrl+p", "ctrl+n", "KP_Begin", "alt+m"]
              + list("zsxdcvgbhnjml") + ["comma", "period", "semicolon", "slash"] + list("wasd"))
 OTHER_KEYS = (["KP_Enter", "Tab", "shift+Tab", "BackSpace", "Delete", "Home", "End", "minus", "Shift_L"]
               + list("abcdefghijklmnopqrstuvwxyz") + list("0123456789"))

@@ -99,8 +99,9 @@ TEST_F(Window, LayoutTextsAndMenuAtLoad)
         auto* c = client->findChild<QWidget*>(QString::fromLatin1(e.name));
         ASSERT_NE(c, nullptr) << e.name;
         EXPECT_EQ(c->geometry(), e.geometry) << e.name;
-        if (auto* l = qobject_cast<QLabel*>(c); l && e.text)
+        if (auto* l = qobject_cast<QLabel*>(c); l && e.text) {
             EXPECT_EQ(l->text(), QString::fromUtf8(e.text)) << e.name;
+        }
     }
     EXPECT_EQ(f->picBoard()->width() - 4, 160);
     EXPECT_EQ(f->picBoard()->height() - 4, 288);
@@ -176,6 +177,46 @@ TEST_F(Window, NewGameRunsWithTheKeysAndTheMenuFollowsIt)
     EXPECT_FALSE(f->mnuPause()->isEnabled());
     EXPECT_FALSE(f->mnuEndGame()->isEnabled());
     EXPECT_TRUE(cellShows(f, 5, 18, PieceT)); // the last board stays
+}
+
+TEST_F(Window, TheFunctionKeysFollowTheMenuItems)
+{
+    FrmTumblix* f = open();
+    QWidget* w = f->window();
+    QApplication::setActiveWindow(w);
+    QTest::keyClick(w, Qt::Key_F3); // disabled before a game
+    EXPECT_FALSE(game().Paused);
+    QTest::keyClick(w, Qt::Key_F2);
+    ASSERT_TRUE(game().running());
+    const int x = game().Game.pieceX;
+    QTest::keyClick(w, Qt::Key_F2); // disabled during a game: the same game goes on
+    EXPECT_EQ(game().Game.pieceX, x);
+    game().ticks().advance(500);
+    game().KeyDown(vbKeyLeft);
+    QTest::keyClick(w, Qt::Key_F3);
+    EXPECT_TRUE(game().Paused);
+    QTest::keyClick(w, Qt::Key_F3);
+    EXPECT_FALSE(game().Paused);
+    QTest::keyClick(w, Qt::Key_F4);
+    EXPECT_FALSE(game().running());
+    EXPECT_EQ(forms().find(form::frmTumblix), nullptr);
+}
+
+TEST_F(Window, TheOptionsOpenCentredOverTheGame)
+{
+    FrmTumblix* f = open();
+    f->window()->move(100, 80);
+    f->mnuOptions()->trigger();
+    QWidget* d = options()->window();
+    const QRect g = f->window()->frameGeometry();
+    const QRect o = d->frameGeometry();
+    EXPECT_LE(std::abs(o.center().x() - g.center().x()), 1);
+    EXPECT_LE(std::abs(o.center().y() - g.center().y()), 1);
+    QTest::mouseClick(options()->command1(), Qt::LeftButton);
+    // Hidden, not unloaded: the next showing keeps its place even when the game has moved.
+    f->window()->move(300, 200);
+    f->mnuOptions()->trigger();
+    EXPECT_EQ(d->frameGeometry(), o);
 }
 
 TEST_F(Window, RestoringFromMinimisedPausesMinimisingAloneDoesNot)
