@@ -139,9 +139,13 @@ std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QS
     if (onCall)
         onCall(calls.back());
     if (!inputs_.empty()) {
-        auto a = inputs_.front();
+        // Taken apart: copying the optional whole draws a false "may be used uninitialized" from GCC.
+        const bool answered = inputs_.front().has_value();
+        const QString text = answered ? *inputs_.front() : QString();
         inputs_.pop_front();
-        return a;
+        if (!answered)
+            return std::nullopt;
+        return text;
     }
     return defaultText;
 }
