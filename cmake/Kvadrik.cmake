@@ -1,5 +1,41 @@
 # Shared build helpers.
 
+# The warnings of our own code; -Werror is added with KVADRIK_WERROR.
+set(KVADRIK_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow)
+
+# kvadrik_own_code_options(folder [WARNINGS] [DEFINITIONS ...])
+# Gives every library and executable defined under `folder` of the source tree (src, tests) the
+# warning flags and the compile definitions. Called at the end of the top-level CMakeLists.txt, so a
+# subsystem's own CMakeLists.txt needs nothing for it.
+function(kvadrik_own_code_options folder)
+  cmake_parse_arguments(O "WARNINGS" "" "DEFINITIONS" ${ARGN})
+  set(pending ${CMAKE_SOURCE_DIR})
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+    if(NOT dir MATCHES "^${CMAKE_SOURCE_DIR}/${folder}(/|$)")
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      if(O_WARNINGS)
+        target_compile_options(${target} PRIVATE ${KVADRIK_WARNING_FLAGS})
+        if(KVADRIK_WERROR)
+          target_compile_options(${target} PRIVATE -Werror)
+        endif()
+      endif()
+      if(O_DEFINITIONS)
+        target_compile_definitions(${target} PRIVATE ${O_DEFINITIONS})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
 # kvadrik_add_test(NAME n SOURCES ... [LIBS ...] [GUI])
 # One GoogleTest binary registered with CTest, run with a HOME and XDG folders of its own (made by
 # tests/support/run_isolated.sh).

@@ -40,8 +40,9 @@ kv::exercises::ExerciseForm* FormsTest::open(const std::string& name)
     kv::forms().show(name);
     form = kv::forms().get<kv::exercises::ExerciseForm>(name);
     EXPECT_NE(form, nullptr) << name;
-    if (form)
+    if (form) {
         EXPECT_TRUE(form->isLoaded()) << name;
+    }
     return form;
 }
 

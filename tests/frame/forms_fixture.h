@@ -5,11 +5,13 @@
 #include "frame/core/result_store.h"
 #include "platform/form_names.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/forms.h"
+#include "platform/settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QSettings>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 class ClockReportForms : public ::testing::Test {
@@ -18,7 +20,10 @@ protected:
     {
         kv::frame::registerForms();
         kv::frame::results() = {};
-        QSettings(QStringLiteral("Kvadrik"), QStringLiteral("Tikar")).clear();
+        // The clock's colours start from an empty store: what an earlier test saved is written out
+        // first (the store holds saves until its event is over), then the file goes.
+        kv::flushSettings();
+        std::remove((kv::configFolder() + "/Tikar.conf").c_str());
         clock.setTime(12, 0, 0);
     }
 

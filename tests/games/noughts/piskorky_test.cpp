@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         GameCase{"draw", {0, 2, 4, 5, 7}, {0.0625f, 0.0833f}, QStringLiteral("XOXOXXOXO"),
                  QStringLiteral("Si úplne slabý hráč!\r\nUž to radšej vzdaj a venuj sa matematike."), 48, {},
                  "0", "0"}),
-    [](const ::testing::TestParamInfo<GameCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GameCase>& game) { return std::string(game.param.name); });
 
 TEST_F(PiskorkyTest, WinningStrokeIsDrawnInYellow)
 {
