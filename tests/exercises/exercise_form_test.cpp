@@ -2,13 +2,13 @@
 #include "exercises/forms/delenie.h"
 #include "exercises/forms/exercise_form.h"
 #include "exercises/forms/register.h"
-#include "platform/form_names.h"
-#include "support/recording_form.h"
-#include "platform/dialogs.h"
-#include "platform/forms.h"
-#include "platform/ui.h"
-
 #include "frame/core/result_store.h"
+#include "platform/dialogs.h"
+#include "platform/form_names.h"
+#include "platform/forms.h"
+#include "platform/numtext.h"
+#include "platform/ui.h"
+#include "support/recording_form.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,6 +199,36 @@ TEST_F(Delenie, FocusFollowsTheRowsAndWrapsToTheFirstBox)
     answer(9, "5"); // set 1 again (counter 1), row 9 is 5 : 1
     answer(8, "4");
     EXPECT_EQ(focus(), box(1));
+}
+
+TEST_F(Delenie, AfterBoxNineTheFocusStaysWithThePageAndASpacePressesNothing)
+{
+    // A whole round typed where the focus is, all right: the reward shows after box 9.
+    const Round set1 = delenieSet(1);
+    for (int k = 1; k <= kRows; ++k) {
+        ASSERT_EQ(focus(), box(k));
+        QTest::keyClicks(focus(), QString::fromStdString(kv::plain(set1[k - 1].result)));
+        QTest::keyClick(focus(), Qt::Key_Return);
+    }
+    ASSERT_FALSE(form->rewardButton()->isHidden());
+    EXPECT_EQ(focus(), form->window());
+
+    // Neither the reward game nor a new round: the Space reaches no button.
+    QTest::keyClick(focus(), Qt::Key_Space);
+    EXPECT_EQ(stub(kv::form::frmStartUp), nullptr);
+    EXPECT_FALSE(box(1)->isEnabled());
+    EXPECT_TRUE(form->nextRoundTimer()->isActive());
+}
+
+TEST_F(Delenie, WithNoOpenBoxToGoToTheFocusStaysWithThePage)
+{
+    answer(9, "5");
+    answer(1, "2");
+    box(8)->setFocus();
+    answer(8, "4");
+    EXPECT_EQ(focus(), form->window());
+    QTest::keyClick(focus(), Qt::Key_Space);
+    EXPECT_FALSE(box(1)->isEnabled()); // no new round
 }
 
 TEST_F(Delenie, AReleaseWithoutItsPressDoesNothing)

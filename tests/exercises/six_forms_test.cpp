@@ -3,6 +3,8 @@
 // and the reward buttons.
 #include "six_forms_support.h"
 
+#include "exercises/forms/register.h"
+
 #include "platform/form_names.h"
 #include "platform/rnd.h"
 #include "platform/ui.h"
@@ -96,6 +98,20 @@ QColor textOf(QWidget* w) { return w->palette().color(QPalette::WindowText); }
 class SixForms : public FormsTest {};
 
 } // namespace
+
+TEST_F(SixForms, EveryRewardButtonShowsTheTemplatesOnePicture)
+{
+    const QImage picture = kv::picture(QStringLiteral("reward")).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(picture.size(), QSize(32, 32));
+    for (const kv::exercises::ExerciseEntry& e : kv::exercises::exerciseEntries()) {
+        SCOPED_TRACE(e.formName);
+        ASSERT_TRUE(open(e.formName));
+        QPushButton* reward = form->rewardButton();
+        EXPECT_EQ(reward->iconSize(), QSize(32, 32));
+        EXPECT_EQ(reward->icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32), picture);
+        kv::forms().unload(e.formName);
+    }
+}
 
 TEST_F(SixForms, FootControlsNamesPlacesTooltipsAndColours)
 {
@@ -349,8 +365,9 @@ TEST_F(SixForms, TheRewardButtonOpensItsGameThroughTheRegistry)
             ASSERT_FALSE(form->rewardButton()->isHidden());
             QTest::mouseClick(form->rewardButton(), Qt::LeftButton);
             EXPECT_EQ(kv::forms().isLoaded(c.game), gameExists);
-            if (!gameExists)
+            if (!gameExists) {
                 EXPECT_EQ(kv::forms().find(c.game), nullptr);
+            }
             EXPECT_TRUE(form->isLoaded()); // the exercise stays open behind its game
             // Closing the exercise leaves the game alone, except the chained sums' back button.
             QTest::mouseClick(form->backButton(), Qt::LeftButton);

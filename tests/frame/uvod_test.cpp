@@ -77,13 +77,15 @@ TEST_F(Menu, TabOrderFollowsTheTabIndexes)
     QWidget* w = showMenu();
     QStringList order;
     QWidget* focus = child<QPushButton>(w, "Command1");
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         order << focus->objectName();
         focus = focus->nextInFocusChain();
         while (!qobject_cast<QPushButton*>(focus))
             focus = focus->nextInFocusChain();
     }
-    EXPECT_EQ(order, (QStringList{"Command1", "Command2", "Command3", "Command6", "Command5", "Command8", "Command9"}));
+    // Tab indexes 0 .. 4 for Command1, 2, 3, 4 and 6; 9, 10 and 14 for Command5, 8 and 9.
+    EXPECT_EQ(order, (QStringList{"Command1", "Command2", "Command3", "Command4", "Command6", "Command5", "Command8",
+                                  "Command9"}));
 }
 
 TEST_F(Menu, CentredAndShapedOnLoad)
@@ -127,7 +129,7 @@ TEST_F(Menu, ExerciseButtonsOpenTheirFormThenReleaseTheMenu)
     }
 }
 
-TEST_F(Menu, AnExerciseThisBuildLacksLeavesTheMenuUp)
+TEST_F(Menu, AnExerciseNobodyRegisteredLeavesTheMenuUp)
 {
     QWidget* w = showMenu();
     child<QPushButton>(w, "Command9")->click();
@@ -152,6 +154,18 @@ TEST_F(Menu, ReportCardUnloadsTheListInOrderAndKeepsInstances)
     EXPECT_FALSE(forms().isLoaded(kv::form::Uvod));
     EXPECT_NE(forms().find(kv::form::Uvod), nullptr); // unloaded, not released
     EXPECT_NE(forms().find(kv::form::Delenie), nullptr);
+}
+
+TEST_F(Menu, TabVisitsTheArithmeticButtonsThenTheReportCardThenTheKvadrikButtons)
+{
+    QWidget* w = showMenu();
+    QStringList visited{w->focusWidget()->objectName()};
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+        visited << w->focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, QStringList({"Command1", "Command2", "Command3", "Command4", "Command6", "Command5", "Command8",
+                                    "Command9", "Command1"}));
 }
 
 TEST_F(Menu, DragByBackgroundNotBySampleLabel)

@@ -20,7 +20,6 @@ ExerciseConfig delenieConfig()
     c.rules.store = [](double p) { frame::results().VysledokDelenie = p; };
     c.rewardForm = form::frmStartUp;
     c.rewardTip = kRewardTip;
-    c.rewardPicture = QStringLiteral("reward_football");
     c.gradeTip = kGradeTip;
     c.unloadReleases = true;
     c.backReleases = true;

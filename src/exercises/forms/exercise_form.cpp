@@ -36,8 +36,8 @@ const QString kNoRightTitle = QStringLiteral("Kvadrik pre najmenších");
 const QString kNewProblemsTip = QStringLiteral(" Nové príklady ");
 const QString kBackTip = QStringLiteral(" Návrat do MENU ");
 
-constexpr int kEmptyStyle = vbInformation;                          // 64
-constexpr int kNoRightStyle = vbInformation | vbMsgBoxSetForeground; // 65600
+constexpr int kEmptyStyle = vbInformation;
+constexpr int kNoRightStyle = vbInformation | vbMsgBoxSetForeground;
 
 // Window: client area and background picture.
 constexpr int kWindowWidth = 8040;
@@ -184,117 +184,163 @@ QLabel* ExerciseForm::sumLabel(int row) const
     return row >= 1 && row <= kRows ? sums_[row - 1] : nullptr;
 }
 
-QWidget* ExerciseForm::createWindow()
-{
-    const FootLayout& foot = config_.foot;
+namespace {
 
+// The lines drawn on the page: each row's equals sign, the frames round the two counts and the open
+// frame round the new-problems and back buttons.
+std::vector<QLine> pageLines(const std::array<RowLayout, kRows>& rows)
+{
     std::vector<QLine> lines;
-    for (const RowLayout& r : config_.rows) {
+    for (const RowLayout& r : rows) {
         // The equals sign: two lines 240 long, 120 and 240 below the row's top.
         const int t = r.box.top;
         lines.push_back(hLine(r.equalsLeft, r.equalsLeft + 240, t + 120));
         lines.push_back(hLine(r.equalsLeft, r.equalsLeft + 240, t + 240));
     }
-    // Frames round the two counts.
     for (int left : {1200, 2760}) {
         lines.push_back(hLine(left, left + 600, 6840));
         lines.push_back(hLine(left, left + 600, 7320));
         lines.push_back(vLine(left, 6840, 7320));
         lines.push_back(vLine(left + 600, 6840, 7320));
     }
-    // The open frame round the new-problems and back buttons.
     lines.push_back(vLine(5880, 6720, 7320));
     lines.push_back(vLine(7560, 6720, 7320));
     lines.push_back(hLine(5880, 6600, 7320));
     lines.push_back(hLine(6840, 7560, 7320));
+    return lines;
+}
 
-    auto* w = new Window(std::move(lines));
+QLabel* makeLabel(QWidget* page, const Place& place, const QString& name, const QFont& f, Qt::Alignment align)
+{
+    auto* l = new QLabel(page);
+    l->setObjectName(name);
+    l->setGeometry(rectOf(place));
+    l->setFont(f);
+    l->setAlignment(align);
+    setBackColor(l, Qt::white);
+    return l;
+}
+
+QPushButton* makeButton(QWidget* page, const Place& place, const QString& name, const QString& pictureName,
+                        int side, const QColor& back, const QString& tip)
+{
+    auto* b = new QPushButton(page);
+    b->setObjectName(name);
+    b->setGeometry(rectOf(place));
+    b->setIcon(QIcon(kv::picture(pictureName)));
+    b->setIconSize(QSize(side, side));
+    setBackColor(b, back);
+    b->setToolTip(tip);
+    return b;
+}
+
+} // namespace
+
+QWidget* ExerciseForm::createWindow()
+{
+    auto* w = new Window(pageLines(config_.rows));
     w->setObjectName(QString::fromStdString(config_.formName));
     w->setWindowTitle(kCaption);
     w->setFixedSize(twips(kWindowWidth), twips(kWindowHeight));
 
+    // Labels first, marks over them, answer boxes on top: a mark that overlaps a box stays behind it.
+    buildProblemLabels(w);
+    buildMarks(w);
+    buildFoot(w);
+    buildAnswerBoxes(w);
+    buildButtons(w);
+    buildTimers(w);
+
+    window_ = w;
+    if (config_.addControls)
+        config_.addControls(*this, w);
+    return w;
+}
+
+void ExerciseForm::buildProblemLabels(QWidget* page)
+{
     const QFont operandFont = kv::font(Face::SansSerif, 12);
     const QFont operatorFont = kv::font(Face::SansSerif, config_.operatorPoints, true);
     const QFont correctionFont = kv::font(Face::SansSerif, 12, true);
-    const QFont boxFont = kv::font(Face::SansSerif, 9.75, true);
-    const QFont countFont = kv::font(Face::SansSerif, 8.25);
-    const QPixmap tick = kv::picture(QStringLiteral("tick"));
-    const QPixmap cross = kv::picture(QStringLiteral("cross"));
-
-    auto makeLabel = [&](const Place& place, const QString& name, const QFont& f, Qt::Alignment align) {
-        auto* l = new QLabel(w);
-        l->setObjectName(name);
-        l->setGeometry(rectOf(place));
-        l->setFont(f);
-        l->setAlignment(align);
-        setBackColor(l, Qt::white);
-        return l;
-    };
-    auto makeImage = [&](int n, const Place& place, const QPixmap& pix, bool visible) {
-        auto* i = new QLabel(w);
-        i->setObjectName(QStringLiteral("Image%1").arg(n));
-        i->setGeometry(rectOf(place));
-        i->setPixmap(pix);
-        i->setVisible(visible);
-        images_[n] = i;
-        return i;
-    };
-
-    // Labels first, marks over them, answer boxes on top: a mark that overlaps a box stays behind it.
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     for (int k = 1; k <= kRows; ++k) {
         const RowLayout& r = config_.rows[k - 1];
         if (r.first.place.present())
-            labels_[4 * k - 3] = makeLabel(r.first.place, r.first.name, operandFont, left);
+            labels_[4 * k - 3] = makeLabel(page, r.first.place, r.first.name, operandFont, left);
         if (r.op.place.present())
-            labels_[4 * k - 2] = makeLabel(r.op.place, r.op.name, operatorFont, left);
+            labels_[4 * k - 2] = makeLabel(page, r.op.place, r.op.name, operatorFont, left);
         if (r.second.place.present())
-            labels_[4 * k - 1] = makeLabel(r.second.place, r.second.name, operandFont, left);
+            labels_[4 * k - 1] = makeLabel(page, r.second.place, r.second.name, operandFont, left);
         if (r.sum.place.present())
-            sums_[k - 1] = makeLabel(r.sum.place, r.sum.name, operandFont, left);
-        labels_[4 * k] = makeLabel(r.correction, QStringLiteral("Label%1").arg(4 * k), correctionFont,
+            sums_[k - 1] = makeLabel(page, r.sum.place, r.sum.name, operandFont, left);
+        labels_[4 * k] = makeLabel(page, r.correction, QStringLiteral("Label%1").arg(4 * k), correctionFont,
                                    Qt::AlignRight | Qt::AlignVCenter);
     }
+}
+
+QLabel* ExerciseForm::makeImage(QWidget* page, int n, const Place& place, const QPixmap& pix, bool visible)
+{
+    auto* i = new QLabel(page);
+    i->setObjectName(QStringLiteral("Image%1").arg(n));
+    i->setGeometry(rectOf(place));
+    i->setPixmap(pix);
+    i->setVisible(visible);
+    images_[n] = i;
+    return i;
+}
+
+void ExerciseForm::buildMarks(QWidget* page)
+{
+    const QPixmap tick = kv::picture(QStringLiteral("tick"));
+    const QPixmap cross = kv::picture(QStringLiteral("cross"));
     for (int k = 1; k <= kRows; ++k) {
         const RowLayout& r = config_.rows[k - 1];
-        makeImage(3 * k - 2, r.tick, tick, false);
-        makeImage(3 * k - 1, r.cross, cross, false);
-        makeImage(3 * k, r.correctionTick, tick, false);
+        makeImage(page, 3 * k - 2, r.tick, tick, false);
+        makeImage(page, 3 * k - 1, r.cross, cross, false);
+        makeImage(page, 3 * k, r.correctionTick, tick, false);
         // The correction's last digit reaches under its tick: keep the digit readable on top.
         labels_[4 * k]->setAutoFillBackground(false);
         labels_[4 * k]->raise();
     }
+}
 
-    // Foot: counts, faces, grade, animation.
-    QLabel* right = makeLabel(foot.rightCount, QStringLiteral("Label37"), countFont, Qt::AlignCenter);
+void ExerciseForm::buildFoot(QWidget* page)
+{
+    const FootLayout& foot = config_.foot;
+    const QFont countFont = kv::font(Face::SansSerif, 8.25);
+    QLabel* right = makeLabel(page, foot.rightCount, QStringLiteral("Label37"), countFont, Qt::AlignCenter);
     right->setText(QStringLiteral("0"));
     setForeColor(right, config_.rightText);
     right->setToolTip(config_.rightTip);
     labels_[37] = right;
-    QLabel* wrong = makeLabel(foot.wrongCount, QStringLiteral("Label38"), countFont, Qt::AlignCenter);
+    QLabel* wrong = makeLabel(page, foot.wrongCount, QStringLiteral("Label38"), countFont, Qt::AlignCenter);
     wrong->setText(QStringLiteral("0"));
     setForeColor(wrong, config_.wrongText);
     wrong->setToolTip(config_.wrongTip);
     labels_[38] = wrong;
-    QLabel* grade = makeLabel(foot.grade, QStringLiteral("Label39"), kv::font(Face::Courier, 27.75, true),
+    QLabel* grade = makeLabel(page, foot.grade, QStringLiteral("Label39"), kv::font(Face::Courier, 27.75, true),
                               Qt::AlignCenter);
     setForeColor(grade, config_.gradeText);
     grade->setToolTip(config_.gradeTip);
     labels_[39] = grade;
-    makeImage(28, {1200, 6360, 480, 480}, kv::picture(QStringLiteral("face_smile")), true);
-    makeImage(29, {2760, 6360, 480, 480}, kv::picture(QStringLiteral("face_frown")), true);
-    makeImage(30, {720, 6840, 480, 480}, tick, true);
-    makeImage(31, {3360, 6840, 480, 480}, cross, true);
 
-    animation_ = new BookAnimation(w);
+    makeImage(page, 28, {1200, 6360, 480, 480}, kv::picture(QStringLiteral("face_smile")), true);
+    makeImage(page, 29, {2760, 6360, 480, 480}, kv::picture(QStringLiteral("face_frown")), true);
+    makeImage(page, 30, {720, 6840, 480, 480}, kv::picture(QStringLiteral("tick")), true);
+    makeImage(page, 31, {3360, 6840, 480, 480}, kv::picture(QStringLiteral("cross")), true);
+
+    animation_ = new BookAnimation(page);
     animation_->setObjectName(QStringLiteral("Picture3"));
     animation_->setGeometry(rectOf(foot.animation));
+}
 
+void ExerciseForm::buildAnswerBoxes(QWidget* page)
+{
+    const QFont boxFont = kv::font(Face::SansSerif, 9.75, true);
     for (int k = 1; k <= kRows; ++k) {
-        const RowLayout& r = config_.rows[k - 1];
-        auto* box = new AnswerBox(w, [this, k](bool enter) { TextKeyUp(k, enter); });
+        auto* box = new AnswerBox(page, [this, k](bool enter) { TextKeyUp(k, enter); });
         box->setObjectName(QStringLiteral("Text%1").arg(k));
-        box->setGeometry(rectOf(r.box));
+        box->setGeometry(rectOf(config_.rows[k - 1].box));
         box->setFont(boxFont);
         box->setAlignment(Qt::AlignCenter);
         box->setMaxLength(7);
@@ -308,44 +354,37 @@ QWidget* ExerciseForm::createWindow()
         if (k > 1)
             QWidget::setTabOrder(boxes_[k - 2], box);
     }
+}
 
-    auto makeButton = [&](const Place& place, const QString& name, const QString& pic, int side,
-                          const QColor& back, const QString& tip) {
-        auto* b = new QPushButton(w);
-        b->setObjectName(name);
-        b->setGeometry(rectOf(place));
-        b->setIcon(QIcon(kv::picture(pic)));
-        b->setIconSize(QSize(side, side));
-        setBackColor(b, back);
-        b->setToolTip(tip);
-        return b;
-    };
-    reward_ = makeButton(foot.reward, config_.names.reward, config_.rewardPicture, 32, config_.rewardBack,
+void ExerciseForm::buildButtons(QWidget* page)
+{
+    const FootLayout& foot = config_.foot;
+    // Every form's reward button shows the template's one picture; its tooltip names the game.
+    reward_ = makeButton(page, foot.reward, config_.names.reward, QStringLiteral("reward"), 32, config_.rewardBack,
                          config_.rewardTip);
     reward_->setVisible(false);
-    newProblems_ = makeButton(foot.newProblems, config_.names.newProblems, QStringLiteral("nove_priklady"), 32,
+    newProblems_ = makeButton(page, foot.newProblems, config_.names.newProblems, QStringLiteral("nove_priklady"), 32,
                               kButtonGrey, kNewProblemsTip);
-    back_ = makeButton(foot.back, config_.names.back, QStringLiteral("navrat_menu"), 48, kButtonGrey, kBackTip);
-    QObject::connect(reward_, &QPushButton::clicked, w, [this] { rewardClicked(); });
-    QObject::connect(newProblems_, &QPushButton::clicked, w, [this] {
+    back_ = makeButton(page, foot.back, config_.names.back, QStringLiteral("navrat_menu"), 48, kButtonGrey,
+                       kBackTip);
+    QObject::connect(reward_, &QPushButton::clicked, page, [this] { rewardClicked(); });
+    QObject::connect(newProblems_, &QPushButton::clicked, page, [this] {
         HandlerScope scope(*this);
         ShowOpakuj();
     });
-    QObject::connect(back_, &QPushButton::clicked, w, [this] { backClicked(); });
+    QObject::connect(back_, &QPushButton::clicked, page, [this] { backClicked(); });
+}
 
-    timer1_ = new QTimer(w);
+void ExerciseForm::buildTimers(QWidget* page)
+{
+    timer1_ = new QTimer(page);
     timer1_->setObjectName(config_.names.nextRoundTimer);
     timer1_->setInterval(3000);
-    QObject::connect(timer1_, &QTimer::timeout, w, [this] { Timer1_Timer(); });
-    timer3_ = new QTimer(w);
+    QObject::connect(timer1_, &QTimer::timeout, page, [this] { Timer1_Timer(); });
+    timer3_ = new QTimer(page);
     timer3_->setObjectName(config_.names.animationTimer);
     timer3_->setInterval(150);
-    QObject::connect(timer3_, &QTimer::timeout, w, [this] { Timer3_Timer(); });
-
-    window_ = w;
-    if (config_.addControls)
-        config_.addControls(*this, w);
-    return w;
+    QObject::connect(timer3_, &QTimer::timeout, page, [this] { Timer3_Timer(); });
 }
 
 void ExerciseForm::onLoad()
@@ -437,10 +476,15 @@ void ExerciseForm::TextKeyUp(int row, bool enter)
         // Taken before the lock: the text as typed, nothing trimmed.
         const std::string typed = box->text().toStdString();
         if (std::optional<Verdict> v = rules_.enter(row, typed)) {
+            // The focus goes to the box the rules name, or stays with the page: it is placed before
+            // the lock, as Qt would otherwise hand it from the locked box to the next control (a
+            // button that the next Space would press).
+            if (v->focus)
+                boxes_[*v->focus - 1]->setFocus();
+            else if (window_->focusWidget() == box)
+                window_->setFocus();
             box->setEnabled(false);
             box->setFrame(false);
-            if (row < kRows && v->focus)
-                boxes_[*v->focus - 1]->setFocus();
             if (v->empty) {
                 kv::dialogs().msgBox(kEmptyPrompt, kEmptyStyle, kEmptyTitle);
                 if (!window_)

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -92,7 +93,6 @@ struct ExerciseConfig {
     // Reward game.
     std::string rewardForm;        // shown by the reward button
     QString rewardTip;
-    QString rewardPicture;
     QColor rewardBack = Qt::white;
 
     ControlNames names;
@@ -169,6 +169,15 @@ protected:
 private:
     class Window;
     struct HandlerScope;
+
+    // The window's controls, built in this order so that each lies over the ones before.
+    void buildProblemLabels(QWidget* page);
+    void buildMarks(QWidget* page);
+    void buildFoot(QWidget* page);
+    void buildAnswerBoxes(QWidget* page);
+    void buildButtons(QWidget* page);
+    void buildTimers(QWidget* page);
+    QLabel* makeImage(QWidget* page, int n, const Place& place, const QPixmap& pix, bool visible);
 
     void applyProblems();
     void showVerdict(int row, const Verdict& v);

@@ -72,7 +72,6 @@ ExerciseConfig hadankaConfig()
     c.rules.store = [](double p) { frame::results().VysledokHadanka = static_cast<std::int16_t>(p); };
     c.rewardForm = form::Piskorky;
     c.rewardTip = kRewardTip;
-    c.rewardPicture = QStringLiteral("reward_noughts");
     c.rewardBack = rgb(0, 192, 0);
     c.names.animationTimer = QStringLiteral("Timer2");
     c.gradeColours = {rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 255), rgb(255, 0, 0), rgb(255, 0, 0)};

@@ -26,7 +26,6 @@ ExerciseConfig malaConfig()
     c.rules.store = [](double p) { frame::results().VysledokMala = p; };
     c.rewardForm = form::Bludisko;
     c.rewardTip = kMalaRewardTip;
-    c.rewardPicture = QStringLiteral("reward_maze");
     c.rewardBack = rgb(0, 192, 0);
     c.gradeColours = {rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 255), rgb(255, 0, 0), rgb(255, 0, 0)};
     c.gradeTip = kMalaGradeTip;
@@ -47,7 +46,6 @@ ExerciseConfig velkaConfig()
     c.rules.store = [](double p) { frame::results().VysledokVelka = p; };
     c.rewardForm = form::Klavir;
     c.rewardTip = kVelkaRewardTip;
-    c.rewardPicture = QStringLiteral("reward_piano");
     c.gradeTip = kVelkaGradeTip;
     c.foot.reward = {4920, 6720, 615, 615};
     c.foot.grade = {2040, 6840, 615, 495};

@@ -22,7 +22,6 @@ ExerciseConfig nasobilkaConfig()
     c.rules.store = [](double p) { frame::results().VysledokNasobilka = p; };
     c.rewardForm = form::frmPuzzle;
     c.rewardTip = kRewardTip;
-    c.rewardPicture = QStringLiteral("reward_puzzle");
     // This window's buttons are numbered differently: reward, new problems, back.
     c.names.reward = QStringLiteral("Command3");
     c.names.newProblems = QStringLiteral("Command4");

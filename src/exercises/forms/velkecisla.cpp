@@ -85,7 +85,6 @@ ExerciseConfig velkecislaConfig()
     c.rules.store = [](double p) { frame::results().VysledokVelkecisla = p; };
     c.rewardForm = form::frmTumblix;
     c.rewardTip = kRewardTip;
-    c.rewardPicture = QStringLiteral("reward_blocks");
     c.gradeTip = kGradeTip;
     c.rightTip = kRightTip;
     c.wrongTip = kWrongTip;

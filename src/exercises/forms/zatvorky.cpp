@@ -24,7 +24,6 @@ ExerciseConfig zatvorkyConfig()
     c.rules.store = [](double p) { frame::results().VysledokZatvorky = p; };
     c.rewardForm = form::frmStartUp;
     c.rewardTip = kRewardTip;
-    c.rewardPicture = QStringLiteral("reward_football");
     c.gradeTip = kGradeTip;
     c.rightTip = kRightTip;
     c.wrongTip = kWrongTip;

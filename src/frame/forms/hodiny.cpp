@@ -24,7 +24,7 @@ namespace {
 const char* const kCaption = "Hodiny";
 const char* const kHideQuestion = "Schovať hodiny?";
 const char* const kHideTitle = "Hodiny";
-constexpr int kHideStyle = 68; // Yes and No, with the question icon
+constexpr int kHideStyle = vbYesNo | vbInformation; // shown with the question icon
 
 // Where the hand colours are kept between runs.
 const char* const kSettingsApp = "Tikar";

@@ -106,12 +106,13 @@ QWidget* Uvod::createWindow()
         }
     }
 
-    // Tab order: Command1, Command2, Command3, Command6, Command5, Command8, Command9.
-    const QWidget* order[] = {buttons[0], buttons[1], buttons[2], report, buttons[4], buttons[5], buttons[6]};
-    for (const QWidget* next : order) {
+    // Tab order: the four arithmetic buttons, the report card, then the three kvadrik buttons.
+    QWidget* const order[] = {buttons[0], buttons[1], buttons[2], buttons[3], report, buttons[4], buttons[5],
+                              buttons[6]};
+    for (QWidget* next : order) {
         if (previous)
-            QWidget::setTabOrder(previous, const_cast<QWidget*>(next));
-        previous = const_cast<QWidget*>(next);
+            QWidget::setTabOrder(previous, next);
+        previous = next;
     }
     // Buttons take presses themselves; labels must not pass theirs on to the drag.
     for (QLabel* label : w->findChildren<QLabel*>())
@@ -130,7 +131,7 @@ void Uvod::onLoad()
 
 void Uvod::openExercise(const char* formName)
 {
-    // An exercise that this build does not have yet leaves the child on the menu.
+    // A form nobody registered would leave the child with no window at all: stay on the menu.
     if (!forms().isRegistered(formName))
         return;
     forms().show(formName);
