@@ -290,7 +290,8 @@ bool FrmTumblix::keyPressed(int key)
     case Qt::Key_P: code = vbKeyP; break;
     default: return false;
     }
-    return tumblix().KeyDown(code);
+    // Between games the keys go on to the window's controls (the menu bar in keyboard mode).
+    return tumblix().KeyDown(code) && tumblix().running();
 }
 
 void FrmTumblix::mnuNewGame_Click()
