@@ -21,7 +21,7 @@ packages = $(shell grep -hv '^\s*\#' $(1) | grep -v '^\s*$$')
 RUN_PACKAGES  := $(call packages,debian-packages.txt)
 TEST_PACKAGES := $(RUN_PACKAGES) $(call packages,debian-packages-test.txt)
 
-.PHONY: all deps deps-test configure configure-test build build-test run test install bench monkey fuzz clean
+.PHONY: all deps deps-test configure configure-test build build-test run test install bench monkey fuzz format clean
 
 all: build
 
@@ -106,6 +106,10 @@ monkey: deps-test
 # Every libFuzzer target for $(FUZZ_SECONDS) s (clang, in build-fuzz).
 fuzz: deps-test
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) tests/quality.sh fuzz
+
+# Formats the C++ files git tracks under src/, tests/, bench/ and tools/ (clang-format, .clang-format).
+format:
+	cmake -P cmake/format.cmake
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) build-fuzz
