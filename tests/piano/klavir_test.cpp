@@ -423,6 +423,18 @@ TEST(KlavirWithoutSound, TheErrorBoxComesOnceAndThePianoStillWorks)
     forms().collectReleased();
 }
 
+TEST_F(KlavirTest, DiscardedAtProgramEndWithAKeyHeld)
+{
+    // The program's end drops every form without its unload handler; the window's last events
+    // must not reach the piano that is already gone.
+    press(Qt::Key_Z);
+    QTest::mousePress(form->key(4), Qt::LeftButton);
+    forms().discardAll();
+    forms().collectReleased();
+    form = nullptr;
+    SUCCEED();
+}
+
 TEST_F(KlavirTest, KeysReadAsCheckBoxesOnTheAccessibilityBus)
 {
     QAccessibleInterface* key = QAccessible::queryAccessibleInterface(form->key(0));

@@ -196,6 +196,18 @@ bool KlavirWindow::event(QEvent* event)
 
 Klavir::Klavir() : Form(form::Klavir) {}
 
+Klavir::~Klavir()
+{
+    // A form discarded while loaded (program end) loses its window only after this destructor;
+    // the window's last events (its hiding) must not reach the piano any more.
+    delete keyAdapter_;
+    if (window_)
+        window_->onDeactivated = nullptr;
+    for (PianoKey* key : keys_)
+        if (key)
+            key->onMouseDown = key->onMouseUp = nullptr;
+}
+
 QWidget* Klavir::createWindow()
 {
     auto* w = new KlavirWindow;

@@ -60,6 +60,7 @@ protected:
 class Klavir : public Form {
 public:
     Klavir();
+    ~Klavir() override;
 
     const Piano& piano() const { return piano_; }
     PianoKey* key(int k) const { return keys_.at(static_cast<std::size_t>(k)); }
