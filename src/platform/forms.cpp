@@ -1,5 +1,8 @@
 #include "forms.h"
 
+#include "keys.h"
+#include "tick_driver.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -16,10 +19,17 @@ namespace kv {
 class CloseGuard : public QObject {
 public:
     CloseGuard(Form* form, QWidget* window) : QObject(window), form_(form) {}
+    // The form let its window go (unload): the window may outlive the form until it is deleted.
+    void detach() { form_ = nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (!form_) {
+            if (event->type() == QEvent::Close)
+                event->ignore();
+            return event->type() == QEvent::Close;
+        }
         if (event->type() == QEvent::WindowStateChange && watched == form_->window()) {
             const bool was = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
             const bool is = form_->window()->windowState() & Qt::WindowMinimized;
@@ -119,7 +129,8 @@ void Form::load()
     if (!window_)
         return;
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
-    window_->installEventFilter(new CloseGuard(this, window_));
+    guard_ = new CloseGuard(this, window_);
+    window_->installEventFilter(guard_);
     ActivationTracker::instance().add(this);
     onLoad();
 }
@@ -172,6 +183,14 @@ void Form::unload()
     for (QTimer* t : w->findChildren<QTimer*>())
         t->stop();
     w->hide();
+    // The window is deleted later, possibly after this form: whatever in it calls back into the
+    // form (the close guard, a game's tick driver and key adapter) lets go of it now.
+    for (TickDriver* d : w->findChildren<TickDriver*>())
+        d->detach();
+    for (KeyAdapter* k : w->findChildren<KeyAdapter*>())
+        k->detach();
+    guard_->detach();
+    guard_ = nullptr;
     w->deleteLater();
     windowDestroyed();
     unloading_ = false;

@@ -14,6 +14,8 @@ class QWidget;
 
 namespace kv {
 
+class CloseGuard;
+
 class Form {
 public:
     explicit Form(std::string name);
@@ -63,6 +65,7 @@ private:
     friend class ActivationTracker;
     std::string name_;
     QWidget* window_ = nullptr;
+    CloseGuard* guard_ = nullptr;
     bool unloading_ = false;
 };
 

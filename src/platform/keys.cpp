@@ -73,6 +73,12 @@ void KeyAdapter::releaseAll()
             handlers_.release(k);
 }
 
+void KeyAdapter::detach()
+{
+    releaseAll();
+    handlers_ = {};
+}
+
 bool KeyAdapter::belongsToWindow(QObject* receiver) const
 {
     if (!receiver->isWidgetType())

@@ -28,6 +28,8 @@ namespace kv {
 int usKey(const QKeyEvent& event);
 
 class KeyAdapter : public QObject {
+    Q_OBJECT
+
 public:
     struct Handlers {
         std::function<bool(int key, Qt::KeyboardModifiers modifiers)> press;
@@ -41,6 +43,8 @@ public:
     const std::set<int>& held() const { return held_; }
     // Runs the release handler for every held key and forgets them.
     void releaseAll();
+    // Releases every held key, then hands nothing more to the game (the form unloads).
+    void detach();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,14 +8,15 @@
 
 namespace kv {
 
-TickDriver::TickDriver(Ticks& ticks, QWidget* window) : QObject(window), ticks_(ticks), window_(window)
+TickDriver::TickDriver(Ticks& ticks, QWidget* window)
+    : QObject(window), ticks_(&ticks), window_(window), timer_(new QTimer(this))
 {
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &TickDriver::wake);
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+    connect(timer_, &QTimer::timeout, this, &TickDriver::wake);
     elapsed_.start();
     last_ = elapsed_.elapsed();
-    ticks_.setScheduleListener([this] {
+    ticks_->setScheduleListener([this] {
         if (!inWake_)
             plan();
     });
@@ -24,7 +25,15 @@ TickDriver::TickDriver(Ticks& ticks, QWidget* window) : QObject(window), ticks_(
     plan();
 }
 
-TickDriver::~TickDriver() { ticks_.setScheduleListener({}); }
+TickDriver::~TickDriver() { detach(); }
+
+void TickDriver::detach()
+{
+    timer_->stop();
+    if (ticks_)
+        ticks_->setScheduleListener({});
+    ticks_ = nullptr;
+}
 
 void TickDriver::setSuspendWhenHidden(bool suspend)
 {
@@ -43,37 +52,39 @@ void TickDriver::setSuspended(bool suspended)
 
 void TickDriver::wake()
 {
-    if (inWake_)
+    if (inWake_ || !ticks_)
         return;
     const qint64 now = elapsed_.elapsed();
     qint64 step = now - last_;
     last_ = now;
     const bool halted = suspended_ || (suspendWhenHidden_ && hiddenByProgram_);
-    const bool held = holdWhileDeferred_ && ticks_.runningDeferred();
-    if (!halted && !held && step > 0 && !ticks_.advancing()) {
+    const bool held = holdWhileDeferred_ && ticks_->runningDeferred();
+    if (!halted && !held && step > 0 && !ticks_->advancing()) {
         inWake_ = true;
-        ticks_.advance(std::min<qint64>(step, maxStepMs_));
+        ticks_->advance(std::min<qint64>(step, planned_ + maxStepMs_));
         inWake_ = false;
     }
     // A box opened by a deferred action runs its own event loop; this timer goes on meanwhile.
     plan();
-    if (!ticks_.runningDeferred())
-        ticks_.runDeferred();
+    if (ticks_ && !ticks_->runningDeferred())
+        ticks_->runDeferred();
+    // A deferred action may have unloaded the window: the driver is detached then.
     plan();
 }
 
 void TickDriver::plan()
 {
     const bool halted = suspended_ || (suspendWhenHidden_ && hiddenByProgram_);
-    const auto next = ticks_.untilNext();
+    const auto next = ticks_ ? ticks_->untilNext() : std::nullopt;
     if (halted || !next) {
-        timer_.stop();
+        timer_->stop();
         return;
     }
     // Keep the phase: the time already passed since the last wake counts towards the next tick.
     const qint64 sinceLast = elapsed_.elapsed() - last_;
     const qint64 wait = std::max<qint64>(*next - sinceLast, 0);
-    timer_.start(static_cast<int>(std::max<qint64>(wait, minPeriodMs_)));
+    planned_ = std::max<qint64>(wait, minPeriodMs_);
+    timer_->start(static_cast<int>(planned_));
 }
 
 bool TickDriver::eventFilter(QObject* watched, QEvent* event)

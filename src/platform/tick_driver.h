@@ -23,6 +23,8 @@ namespace kv {
 class Ticks;
 
 class TickDriver : public QObject {
+    Q_OBJECT
+
 public:
     TickDriver(Ticks& ticks, QWidget* window);
     ~TickDriver() override;
@@ -34,12 +36,14 @@ public:
     bool suspended() const { return suspended_; }
     // Shortest gap between two wakes (default 10 ms).
     void setMinPeriodMs(int ms) { minPeriodMs_ = ms; }
-    // Longest stretch of real time fed at once (default 250 ms): after a stall the game does not
-    // jump through seconds of play.
+    // Longest stretch of real time fed at once beyond the wait that was planned (default 250 ms):
+    // after a stall the game does not jump through seconds of play.
     void setMaxStepMs(int ms) { maxStepMs_ = ms; }
 
     // Feeds the time elapsed since the last wake now and plans the next wake.
     void wake();
+    // Lets go of the ticks for good (the form unloads; the ticks may be gone before this driver).
+    void detach();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,9 +51,10 @@ protected:
 private:
     void plan();
 
-    Ticks& ticks_;
+    Ticks* ticks_;
     QWidget* window_;
-    QTimer timer_;
+    QTimer* timer_;
+    qint64 planned_ = 0; // the wait planned for the next wake
     QElapsedTimer elapsed_;
     qint64 last_ = 0;
     bool holdWhileDeferred_ = false;

@@ -6,6 +6,9 @@
 #include "platform/ticks.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -64,6 +67,22 @@ TEST(TickDriver, FeedsRealTimeAndStandsStillWhileTheWindowIsHidden)
     // The hidden stretch is not made up.
     EXPECT_LT(ticks.now() - nowAtHide, 2000);
     delete driver;
+}
+
+TEST(TickDriver, ALongTickComesOnTimeWhateverTheLongestStep)
+{
+    QWidget window;
+    kv::Ticks ticks;
+    QElapsedTimer clock;
+    qint64 firedAt = -1;
+    ticks.start(ticks.add("second", 300, [&] { firedAt = clock.elapsed(); }, kv::Ticks::Kind::OneShot));
+    auto* driver = new kv::TickDriver(ticks, &window);
+    driver->setMaxStepMs(50);
+    clock.start();
+    driver->wake();
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(firedAt >= 0, 3000);
+    EXPECT_LT(firedAt, 1000) << "a 300 ms tick waited for several longest steps";
 }
 
 TEST(TickDriver, ABoxFromATickOpensAfterAdvanceAndHoldsTimeWhenAsked)
@@ -180,6 +199,59 @@ TEST_F(FormHooks, ActivationFromAnotherWindowCountsTheFormsOwnBoxDoesNot)
     ASSERT_TRUE(activate(a->window()));
     QTest::qWait(50);
     EXPECT_EQ(a->activations, 2);
+}
+
+namespace {
+
+// A game form whose ticks and keys live in the form, as every game's do.
+class GameForm : public kv::Form {
+public:
+    GameForm() : kv::Form("Game") {}
+    kv::Ticks ticks;
+    int steps = 0;
+    std::vector<int> released;
+
+protected:
+    QWidget* createWindow() override
+    {
+        auto* w = new QWidget;
+        ticks.start(ticks.add("step", 10, [this] { ++steps; }));
+        new kv::TickDriver(ticks, w);
+        keys = new kv::KeyAdapter(w, {[](int, Qt::KeyboardModifiers) { return true; },
+                                      [this](int key) { released.push_back(key); }});
+        return w;
+    }
+
+public:
+    kv::KeyAdapter* keys = nullptr;
+};
+
+} // namespace
+
+TEST_F(FormHooks, AnUnloadedWindowNoLongerCallsItsFormWhileItWaitsToBeDeleted)
+{
+    kv::forms().add("Game", [] { return std::make_unique<GameForm>(); });
+    auto* game = kv::forms().get<GameForm>("Game");
+    game->show();
+    ASSERT_TRUE(activate(game->window()));
+    QTRY_VERIFY_WITH_TIMEOUT(game->steps > 2, 3000);
+    QPointer<QWidget> window = game->window();
+    QTest::keyPress(window, Qt::Key_Left);
+
+    game->unload();
+    EXPECT_EQ(game->released, std::vector<int>{Qt::Key_Left}); // a held key goes up with the window
+    const int steps = game->steps;
+    // The window still exists until the event loop deletes it; its parts must not reach the form.
+    ASSERT_TRUE(window);
+    QCloseEvent close;
+    QApplication::sendEvent(window, &close);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(window, &key);
+    game->ticks.advance(100);
+    EXPECT_EQ(game->released.size(), 1u);
+    EXPECT_FALSE(game->isLoaded());
+    QTest::qWait(60);
+    EXPECT_EQ(game->steps, steps + 10); // only the ticks advanced by hand, none from the old driver
 }
 
 TEST_F(FormHooks, MinimiseAndRestoreOnlyNotOtherResizes)
