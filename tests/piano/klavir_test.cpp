@@ -1,12 +1,12 @@
 // The piano window, offscreen: its layout and menus, and real key and mouse events on its keys.
 #include "piano/forms/klavir.h"
 #include "piano/forms/register.h"
-#include "support/audio_fakes.h"
 #include "platform/audio/audio_result.h"
 #include "platform/audio/midi_message.h"
 #include "platform/dialogs.h"
 #include "platform/form_names.h"
 #include "platform/ui.h"
+#include "support/audio_fakes.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -102,11 +102,11 @@ TEST_F(KlavirTest, OpensAtItsLayout)
         bool bold;
     };
     const KeyLayout keys[] = {
-        {0, "Z", 360, false, false},  {1, "S", 720, true, true},     {2, "X", 840, false, false},
-        {3, "D", 1200, true, true},   {4, "C", 1320, false, false},  {5, "V", 1800, false, false},
-        {6, "G", 2160, true, true},   {7, "B", 2280, false, false},  {8, "H", 2640, true, true},
-        {9, "N", 2760, false, false}, {10, "J", 3120, true, true},   {11, "M", 3240, false, false},
-        {12, ",", 3720, false, true}, {13, "L", 4080, true, true},   {14, ".", 4200, false, true},
+        {0, "Z", 360, false, false},  {1, "S", 720, true, true},    {2, "X", 840, false, false},
+        {3, "D", 1200, true, true},   {4, "C", 1320, false, false}, {5, "V", 1800, false, false},
+        {6, "G", 2160, true, true},   {7, "B", 2280, false, false}, {8, "H", 2640, true, true},
+        {9, "N", 2760, false, false}, {10, "J", 3120, true, true},  {11, "M", 3240, false, false},
+        {12, ",", 3720, false, true}, {13, "L", 4080, true, true},  {14, ".", 4200, false, true},
         {15, ";", 4560, true, true},  {16, "/", 4680, false, true},
     };
     const int menuHeight = menuBar()->height();

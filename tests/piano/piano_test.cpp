@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "piano/core/piano.h"
-#include "support/audio_fakes.h"
 #include "platform/audio/audio_result.h"
 #include "platform/audio/midi_message.h"
+#include "support/audio_fakes.h"
 
 namespace kv::piano {
 namespace {
@@ -115,8 +115,8 @@ TEST_F(PianoTest, ZAndSlashWithTheDefaults)
         char key;
         std::vector<std::string> calls;
     };
-    for (const Case& c : {Case{'Z', {"msg 0x007F3C90", "msg 0x00003C80"}},
-                          Case{'/', {"msg 0x007F4C90", "msg 0x00004C80"}}}) {
+    for (const Case& c :
+         {Case{'Z', {"msg 0x007F3C90", "msg 0x00003C80"}}, Case{'/', {"msg 0x007F4C90", "msg 0x00004C80"}}}) {
         SCOPED_TRACE(c.key);
         EXPECT_TRUE(piano.keyDown(c.key));
         EXPECT_TRUE(piano.pressed(KeyToIndex(c.key)));
@@ -155,8 +155,8 @@ TEST_F(PianoTest, ChordsSoundTogetherAndEachKeyGoesUpAlone)
     EXPECT_TRUE(piano.pressed(0));
     EXPECT_FALSE(piano.pressed(4));
     EXPECT_TRUE(piano.pressed(5));
-    EXPECT_EQ(sent(), (std::vector<std::uint32_t>{noteOnMsg(0, 60, 127), noteOnMsg(0, 64, 127),
-                                                  noteOnMsg(0, 65, 127), noteOffMsg(0, 64)}));
+    EXPECT_EQ(sent(), (std::vector<std::uint32_t>{noteOnMsg(0, 60, 127), noteOnMsg(0, 64, 127), noteOnMsg(0, 65, 127),
+                                                  noteOffMsg(0, 64)}));
 }
 
 TEST_F(PianoTest, OtherKeysDoNothing)
@@ -176,10 +176,10 @@ TEST_F(PianoTest, BaseNoteTypedIn)
         int base; // from 70
     };
     const Case cases[] = {
-        {"111", 111}, {"0", 0},      {"112", 70},   {"-1", 70},     {"abc", 70},
-        {"12abc", 70}, {"", 70},     {std::nullopt, 70}, {"59.5", 60}, {"60.5", 60},
-        {"61.5", 62},  {"110.5", 110}, {"111.5", 70}, {"-0.5", 0},  {" 64 ", 64},
-        {"+64", 64},   {"1e2", 100}, {"59,5", 70},  {"1e999", 70},  {"99999999999999999999", 70},
+        {"111", 111},  {"0", 0},       {"112", 70},        {"-1", 70},    {"abc", 70},
+        {"12abc", 70}, {"", 70},       {std::nullopt, 70}, {"59.5", 60},  {"60.5", 60},
+        {"61.5", 62},  {"110.5", 110}, {"111.5", 70},      {"-0.5", 0},   {" 64 ", 64},
+        {"+64", 64},   {"1e2", 100},   {"59,5", 70},       {"1e999", 70}, {"99999999999999999999", 70},
         {".", 70},     {"6 4", 70},
     };
     for (const Case& c : cases) {
@@ -231,7 +231,8 @@ TEST_F(PianoTest, ChoosingADeviceWhileAKeyIsHeldSilencesItOnTheOldOutputFirst)
     piano.keyDown('M');
     midi.calls.clear();
     EXPECT_TRUE(piano.device_Click(2));
-    EXPECT_EQ(midi.calls, (std::vector<std::string>{hex(noteOffMsg(0, 60)), hex(noteOffMsg(0, 71)), "close", "open 1"}));
+    EXPECT_EQ(midi.calls,
+              (std::vector<std::string>{hex(noteOffMsg(0, 60)), hex(noteOffMsg(0, 71)), "close", "open 1"}));
     EXPECT_EQ(midi.openDevice, 1);
     EXPECT_EQ(piano.checkedDevice(), 2);
     EXPECT_FALSE(piano.pressed(0));

@@ -26,11 +26,13 @@ struct Key {
 };
 
 // The keys from the lowest note up.
+// clang-format off
 inline constexpr std::array<Key, kKeyCount> kKeys{{
     {'Z', false}, {'S', true},  {'X', false}, {'D', true},  {'C', false}, {'V', false},
     {'G', true},  {'B', false}, {'H', true},  {'N', false}, {'J', true},  {'M', false},
     {',', false}, {'L', true},  {'.', false}, {';', true},  {'/', false},
 }};
+// clang-format on
 
 // The key a computer key plays (by the character at its place on a US keyboard, upper case,
 // as Qt names keys), -1 for any other key.
@@ -77,13 +79,13 @@ public:
     // The menu item that carries the check mark.
     int checkedDevice() const { return DeviceID + 1; }
 
-    int NumDevs = 0;                   // output ports counted at load
-    int DeviceID = -1;                 // the output in use: -1 the synth, else the port number
-    int MidiResult = 0;                // result of the last close or open
-    std::uint32_t MidiMsg = 0;         // the last message sent
-    int Channel = 0;                   // 0 .. 15
-    int Volume = kMaxVolume;           // 0 .. 127, velocity of every Note On
-    int BaseNote = kDefaultBaseNote;   // note of key 0
+    int NumDevs = 0;                 // output ports counted at load
+    int DeviceID = -1;               // the output in use: -1 the synth, else the port number
+    int MidiResult = 0;              // result of the last close or open
+    std::uint32_t MidiMsg = 0;       // the last message sent
+    int Channel = 0;                 // 0 .. 15
+    int Volume = kMaxVolume;         // 0 .. 127, velocity of every Note On
+    int BaseNote = kDefaultBaseNote; // note of key 0
 
 private:
     void send(std::uint32_t msg);

@@ -178,8 +178,8 @@ void PianoKey::keyReleaseEvent(QKeyEvent* event)
 // ---------------------------------------------------------------------------------------------
 
 KlavirWindow::KlavirWindow()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                           | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(picture(QStringLiteral("piano_icon"))));
@@ -266,8 +266,8 @@ QWidget* Klavir::createWindow()
         const Key& key = kKeys[static_cast<std::size_t>(k)];
         auto* b = new PianoKey(key, area);
         b->setObjectName(QStringLiteral("key%1").arg(k));
-        b->setGeometry(twipsRect(kKeyLefts[static_cast<std::size_t>(k)], kKeyTop,
-                                 key.black ? kBlackWidth : kWhiteWidth, key.black ? kBlackHeight : kWhiteHeight));
+        b->setGeometry(twipsRect(kKeyLefts[static_cast<std::size_t>(k)], kKeyTop, key.black ? kBlackWidth : kWhiteWidth,
+                                 key.black ? kBlackHeight : kWhiteHeight));
         b->setFont(font(Face::SansSerif, 8.25, boldCaption(k)));
         b->onMouseDown = [this, k] { key_MouseDown(k); };
         b->onMouseUp = [this, k] { key_MouseUp(k); };
@@ -306,18 +306,18 @@ QWidget* Klavir::createWindow()
     QWidget::setTabOrder(previous, vol_);
 
     // The form sees every key before the focused control does.
-    keyAdapter_ = new KeyAdapter(w, {
-        .press = [this](int key, Qt::KeyboardModifiers) {
-            const bool used = piano_.keyDown(key);
-            if (used)
-                showKeys();
-            return used;
-        },
-        .release = [this](int key) {
-            if (piano_.keyUp(key))
-                showKeys();
-        },
-    });
+    KeyAdapter::Handlers handlers;
+    handlers.press = [this](int key, Qt::KeyboardModifiers) {
+        const bool used = piano_.keyDown(key);
+        if (used)
+            showKeys();
+        return used;
+    };
+    handlers.release = [this](int key) {
+        if (piano_.keyUp(key))
+            showKeys();
+    };
+    keyAdapter_ = new KeyAdapter(w, std::move(handlers));
     return w;
 }
 
@@ -384,8 +384,8 @@ void Klavir::chan_Click(int Index)
 void Klavir::base_Click()
 {
     releaseHeld();
-    const std::optional<QString> answer = dialogs().inputBox(
-        kBasePrompt, kBaseTitle, QString::fromStdString(plain(piano_.BaseNote)));
+    const std::optional<QString> answer =
+        dialogs().inputBox(kBasePrompt, kBaseTitle, QString::fromStdString(plain(piano_.BaseNote)));
     if (answer)
         piano_.base_Click(answer->toStdString());
 }
