@@ -15,7 +15,7 @@ namespace {
 
 // Forms that a button names but that no subsystem registers yet. Empty once every game has landed.
 const std::set<std::string> kNotBuiltYet = {
-    kv::form::frmStartUp, kv::form::frmTumblix, kv::form::frmPuzzle, kv::form::Bludisko,
+    kv::form::frmStartUp, kv::form::frmTumblix, kv::form::frmPuzzle,
 };
 
 struct Named {
