@@ -87,6 +87,15 @@ MatchForm::MatchForm(const char* name, Mode mode, Design design) : Form(name), m
     match_.ticks().start(draw);
 }
 
+MatchForm::~MatchForm()
+{
+    // The driver and the key adapter point into this form (its ticks and handlers).
+    delete driver_.data();
+    delete keys_.data();
+}
+
+TickDriver* MatchForm::driver() const { return window_ ? driver_.data() : nullptr; }
+
 QWidget* MatchForm::createWindow()
 {
     auto* w = new QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -179,8 +188,6 @@ void MatchForm::windowDestroyed()
     pitch_ = nullptr;
     redGoals_ = blueGoals_ = time_ = nullptr;
     pause_ = nullptr;
-    driver_ = nullptr;
-    keys_ = nullptr;
 }
 
 void MatchForm::closeRequested()

@@ -26,7 +26,7 @@ public:
     Match& match() { return match_; }
     const Match& match() const { return match_; }
     // The driver that feeds real time while the window is loaded (tests suspend it).
-    TickDriver* driver() const { return driver_; }
+    TickDriver* driver() const;
 
     // Menu items.
     void mnuNewGame_Click();
@@ -43,6 +43,7 @@ protected:
         int timeLeft;       // Left of the clock label
     };
     MatchForm(const char* name, Mode mode, Design design);
+    ~MatchForm() override;
 
     QWidget* createWindow() override;
     void onLoad() override;
@@ -75,8 +76,10 @@ private:
     QLabel* blueGoals_ = nullptr;
     QLabel* time_ = nullptr;
     QAction* pause_ = nullptr;
-    TickDriver* driver_ = nullptr;
-    KeyAdapter* keys_ = nullptr;
+    // Children of the window, which goes some time after an unload: the form may go first and takes
+    // them along then, as both hold on to it.
+    QPointer<TickDriver> driver_;
+    QPointer<KeyAdapter> keys_;
     int blueGoalsRight_ = 0; // the right-aligned labels keep their right edge as the text changes
     int timeRight_ = 0;
     // Last drawn, so that a tick with nothing new costs nothing.
