@@ -49,7 +49,7 @@ MODAL_SECONDS = 15.0
 MODAL_ANSWERS = 20       # ... and at least this many answers given to it
 NO_WINDOW_SECONDS = 5.0
 START_SECONDS = 60.0     # a sanitizer build starts slowly on a busy machine
-EVENT_GAP = (0.03, 0.10)  # seconds between events; with the held keys and drags about ten a second
+EVENT_GAP = (0.01, 0.06)  # seconds between events; with the held keys and drags about ten a second
 
 GAME_KEYS = (["Left", "Right", "Up", "Down", "F1", "F2", "F3", "F4", "p", "space", "Return", "Escape",
               "Control_L", "Control_R", "ctrl+p", "ctrl+n", "KP_Begin", "alt+m"]
@@ -64,6 +64,7 @@ P_BUTTON = 0.06          # any window picked: click the push button clicked leas
 P_REWARD = 0.8           # the reward button shows while answering: click it
 EXERCISE_BUTTONS = ("Nové príklady", "Návrat do MENU")
 A11Y_SECONDS = 15.0      # a reading of the accessibility bus that takes longer is given up
+READ_EVERY = 2.0         # seconds from one reading of the bus to the next, at least
 
 
 def sanitizer_env(supp):
@@ -94,6 +95,7 @@ class Monkey:
         self.plan = collections.deque()           # planned steps: (window id, title, what, action, events)
         self.next_event = 0.0
         self.reading = None       # the accessibility bus being read: (purpose, window, process, file, started)
+        self.last_reading = 0.0
         self.log = None
 
     # --- bookkeeping
@@ -248,9 +250,11 @@ class Monkey:
         # A window whose problems are being read gets no events meanwhile: they would make what
         # is read stale (a new round, boxes answered), and the answers wrong.
         if self.reading is not None:
-            windows = [w for w in windows if w.id != self.reading[1].id]
-            if not windows:
+            others = [w for w in windows if w.id != self.reading[1].id]
+            # ... and the others only their share, not all of it.
+            if not others or rng.random() < 0.5:
                 return
+            windows = others
         # Half of the time the window with the fewest events so far: new windows get explored.
         if rng.random() < 0.5:
             least = min(self.per_window[w.title] for w in windows)
@@ -258,7 +262,7 @@ class Monkey:
         else:
             w = rng.choice(windows)
         # Reading the bus takes a while: the events go on meanwhile, and the plan follows.
-        if self.reading is None:
+        if self.reading is None and time.monotonic() - self.last_reading > READ_EVERY:
             if w.title == flows.EXERCISE and rng.random() < P_SOLVE:
                 self.read_bus(app, w, self.plan_answers)
             elif rng.random() < P_BUTTON:
@@ -291,6 +295,7 @@ class Monkey:
                                 env=self.s.env(), stdin=subprocess.DEVNULL, stdout=out,
                                 stderr=subprocess.DEVNULL)
         self.reading = (then, w, proc, out, time.monotonic())
+        self.last_reading = time.monotonic()
 
     def drop_reading(self):
         if self.reading is not None:
