@@ -70,9 +70,8 @@ protected:
     }
     static void key(QWidget* w, Qt::Key k, bool press)
     {
-        QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == w
-                              ? QApplication::focusWidget()
-                              : w;
+        QWidget* target =
+            QApplication::focusWidget() && QApplication::focusWidget()->window() == w ? QApplication::focusWidget() : w;
         if (press)
             QTest::keyPress(target, k);
         else
@@ -300,7 +299,8 @@ TEST_P(FootballResults, TheCountdownEndsTheMatchWithItsBoxThenTheStartWindow)
     EXPECT_EQ(dialogs.calls[0].title, QString::fromUtf8(c.title));
     EXPECT_EQ(dialogs.calls[0].style, 48);
     EXPECT_TRUE(pausedDuringBox);
-    EXPECT_TRUE(shownTime.endsWith(QStringLiteral(" 0")) || shownTime.endsWith(QStringLiteral(":0"))) << shownTime.toStdString();
+    EXPECT_TRUE(shownTime.endsWith(QStringLiteral(" 0")) || shownTime.endsWith(QStringLiteral(":0")))
+        << shownTime.toStdString();
     EXPECT_FALSE(visible(c.form));
     EXPECT_TRUE(visible(form::frmStartUp));
     EXPECT_TRUE(s.paused);
@@ -308,15 +308,14 @@ TEST_P(FootballResults, TheCountdownEndsTheMatchWithItsBoxThenTheStartWindow)
     EXPECT_EQ(s.RedGoals + s.BlueGoals, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, FootballResults,
-    ::testing::Values(
-        ResultCase{form::frmPlayer1, 3, 1, "Vyhral Kamilo 3 - 1 !", "Vavu dadare"},
-        ResultCase{form::frmPlayer1, 2, 12, "Gratulujem - zvíťazil si nad : Kamilo 12 - 2 !", "Vavu dadare"},
-        ResultCase{form::frmPlayer1, 2, 2, "Remíza 2 - 2", "Vavu dadare"},
-        ResultCase{form::frmPlayer2, 1, 3, "Modrý hráč vyhral ! 3 - 1", "Balonix"},
-        ResultCase{form::frmPlayer2, 5, 0, "Červený hráč vyhral ! 5 - 0", "Balonix"},
-        ResultCase{form::frmPlayer2, 2, 2, "Remíza! 2 - 2", "Balonix"}));
+INSTANTIATE_TEST_SUITE_P(Texts, FootballResults,
+                         ::testing::Values(ResultCase{form::frmPlayer1, 3, 1, "Vyhral Kamilo 3 - 1 !", "Vavu dadare"},
+                                           ResultCase{form::frmPlayer1, 2, 12,
+                                                      "Gratulujem - zvíťazil si nad : Kamilo 12 - 2 !", "Vavu dadare"},
+                                           ResultCase{form::frmPlayer1, 2, 2, "Remíza 2 - 2", "Vavu dadare"},
+                                           ResultCase{form::frmPlayer2, 1, 3, "Modrý hráč vyhral ! 3 - 1", "Balonix"},
+                                           ResultCase{form::frmPlayer2, 5, 0, "Červený hráč vyhral ! 5 - 0", "Balonix"},
+                                           ResultCase{form::frmPlayer2, 2, 2, "Remíza! 2 - 2", "Balonix"}));
 
 TEST_F(FootballWindows, TwoPlayersPressAtOnceAndTheStartWindowStays)
 {

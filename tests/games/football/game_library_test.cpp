@@ -85,10 +85,8 @@ TEST(Distance, CentresRoundHalfToEven)
         Object b;
         float expected;
     } cases[] = {
-        {"one step right", ball(3240, 3000), 232.1379f},
-        {"two steps right", ball(3480, 3000), 472.0678f},
-        {"two steps left", ball(2520, 3000), 488.0656f},
-        {"two steps below", ball(3000, 3480), 472.0678f},
+        {"one step right", ball(3240, 3000), 232.1379f}, {"two steps right", ball(3480, 3000), 472.0678f},
+        {"two steps left", ball(2520, 3000), 488.0656f}, {"two steps below", ball(3000, 3480), 472.0678f},
         {"same spot", ball(3000, 3000), 11.313708f},
     };
     for (const auto& c : cases)
@@ -103,13 +101,9 @@ TEST(Distance, SelectorsChooseCornersAnyOtherTheCentre)
         std::int16_t selector;
         float expected;
     } cases[] = {
-        {1, 0.0f},
-        {2, 495.0f},
-        {3, 700.03571f},
-        {4, 495.0f},
-        {0, 350.72496f}, // the centre (1247.5, 2247.5) rounds to (1248, 2248)
-        {5, 350.72496f},
-        {-1, 350.72496f},
+        {1, 0.0f},       {2, 495.0f},      {3, 700.03571f},
+        {4, 495.0f},     {0, 350.72496f}, // the centre (1247.5, 2247.5) rounds to (1248, 2248)
+        {5, 350.72496f}, {-1, 350.72496f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(Distance(a, b, c.selector, 1), c.expected) << "selector " << c.selector;

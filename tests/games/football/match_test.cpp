@@ -14,8 +14,7 @@ bool at(const Object& o, float left, float top) { return o.Left == left && o.Top
 
 // A loaded match, a new match begun and running; Strategy drawn from a scripted 0.
 struct Fixture {
-    explicit Fixture(Mode mode = Mode::OnePlayer)
-        : match(mode)
+    explicit Fixture(Mode mode = Mode::OnePlayer) : match(mode)
     {
         kv::ScriptedDraws draws({0.0f});
         match.load();
@@ -32,8 +31,8 @@ TEST(Kick, EachOfTheEightNeighboursKicksTheBallAwayFromHimself)
         const char* where; // the player, seen from the ball
         float dx, dy;      // the ball's position minus the player's
     } cases[] = {
-        {"up-left", 240, 240}, {"up", 0, 240},     {"up-right", -240, 240}, {"left", 240, 0},
-        {"right", -240, 0},    {"down-left", 240, -240}, {"down", 0, -240}, {"down-right", -240, -240},
+        {"up-left", 240, 240}, {"up", 0, 240},           {"up-right", -240, 240}, {"left", 240, 0},
+        {"right", -240, 0},    {"down-left", 240, -240}, {"down", 0, -240},       {"down-right", -240, -240},
     };
     for (const auto& c : cases)
         for (bool redKicks : {true, false}) {
@@ -65,7 +64,8 @@ TEST(Kick, BothPlayersAtOnceBlueCounts)
 
 TEST(Kick, OnTheBallOrTwoStepsAwayNoKick)
 {
-    for (auto [left, top] : std::vector<std::pair<float, float>>{{5640, 3960}, {5160, 3960}, {5400, 4440}, {6120, 3480}}) {
+    for (auto [left, top] :
+         std::vector<std::pair<float, float>>{{5640, 3960}, {5160, 3960}, {5400, 4440}, {6120, 3480}}) {
         Fixture f;
         f.s.Ball = {5640, 3960, 480, 480};
         f.s.BallDX = 240;
@@ -84,7 +84,7 @@ TEST(Ball, GoalMouthLimitsAtBothEnds)
         float left, top;
         bool goal;
     } cases[] = {
-        {120, 2760, false}, {120, 3000, true}, {120, 4920, true}, {120, 5160, false},
+        {120, 2760, false},   {120, 3000, true},   {120, 4920, true},   {120, 5160, false},
         {11160, 2760, false}, {11160, 3000, true}, {11160, 4920, true}, {11160, 5160, false},
     };
     for (const auto& c : cases) {
@@ -175,8 +175,8 @@ TEST(Players, LimitsAndOppositeFlags)
             p.Left = c.left;
             p.Top = c.top;
             f.match.playerTick();
-            EXPECT_TRUE(at(p, c.wantLeft, c.wantTop)) << c.what << (red ? " (red)" : " (blue)") << ": " << p.Left
-                                                      << "," << p.Top;
+            EXPECT_TRUE(at(p, c.wantLeft, c.wantTop))
+                << c.what << (red ? " (red)" : " (blue)") << ": " << p.Left << "," << p.Top;
         }
 }
 

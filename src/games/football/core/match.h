@@ -18,10 +18,11 @@
 // testing every millisecond; the brain sees the ball's step as that instant's kick left it.
 //
 // A computer opponent plugs in as the brain: setBrain(fn). fn(state) runs at every play instant
-// just before the player tick, after that instant's ball tick and kick test; it reads the positions, BallDX/BallDY, Strategy, Opponent and TimeLeft of the state,
-// writes Red's flags (state.RedFlags) and the text of state.lblDirection, and nothing else. It
-// runs while the match is paused too (the player tick then moves nobody), never while the window
-// is hidden. Without a brain Red's flags stay as the last new match left them: Red stands still.
+// just before the player tick, after that instant's ball tick and kick test; it reads the
+// positions, BallDX/BallDY, Strategy, Opponent and TimeLeft of the state, writes Red's flags
+// (state.RedFlags) and the text of state.lblDirection, and nothing else. It runs while the match
+// is paused too (the player tick then moves nobody), never while the window is hidden. Without a
+// brain Red's flags stay as the last new match left them: Red stands still.
 //
 //   football::Match match(football::Mode::OnePlayer);
 //   match.setBrain([](football::MatchState& s) { /* set s.RedFlags */ });

@@ -16,16 +16,15 @@ const QString kTime = QStringLiteral("Časomiera : ");
 const QString kOpponentDesign = QStringLiteral("Súper :");
 const QString kOpponent = QStringLiteral("Súper : ");
 const QString kResultTitle = QStringLiteral("Vavu dadare");
-const QString kLost = QStringLiteral("Vyhral %1 %2 - %3 !");                            // name, R, B
-const QString kWon = QStringLiteral("Gratulujem - zvíťazil si nad : %1 %2 - %3 !");    // name, B, R
-const QString kDraw = QStringLiteral("Remíza %1 - %2");                                 // R, B
+const QString kLost = QStringLiteral("Vyhral %1 %2 - %3 !");                        // name, R, B
+const QString kWon = QStringLiteral("Gratulujem - zvíťazil si nad : %1 %2 - %3 !"); // name, B, R
+const QString kDraw = QStringLiteral("Remíza %1 - %2");                             // R, B
 
 constexpr int kPortraitLeft = 240, kPortraitTop = 7200, kPortraitWidth = 480, kPortraitHeight = 576;
 
 } // namespace
 
-FrmPlayer1::FrmPlayer1()
-    : MatchForm(form::frmPlayer1, Mode::OnePlayer, {kCaption, kTime, 11910, 8265, 9825})
+FrmPlayer1::FrmPlayer1() : MatchForm(form::frmPlayer1, Mode::OnePlayer, {kCaption, kTime, 11910, 8265, 9825})
 {
     // The computer steers Red from the window's load on, at the level of the chosen opponent.
     match().setBrain(ComputerBrain);
@@ -69,9 +68,9 @@ void FrmPlayer1::setOpponent(int index)
     lblOpponent_->setText(kOpponent + opponentName(index));
     lblOpponent_->adjustSize();
     const QPixmap portrait = opponentPortrait(index);
-    opponentPortrait_->setPixmap(portrait.isNull() ? QPixmap()
-                                                   : portrait.scaled(opponentPortrait_->size(), Qt::KeepAspectRatio,
-                                                                     Qt::SmoothTransformation));
+    opponentPortrait_->setPixmap(
+        portrait.isNull() ? QPixmap()
+                          : portrait.scaled(opponentPortrait_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void FrmPlayer1::refreshControls()

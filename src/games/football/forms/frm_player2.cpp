@@ -9,9 +9,9 @@ namespace {
 const QString kCaption = QStringLiteral("Vavu dadare - 2 hráči");
 const QString kTime = QStringLiteral("Časomiera: ");
 const QString kResultTitle = QStringLiteral("Balonix");
-const QString kRedWon = QStringLiteral("Červený hráč vyhral ! %1 - %2");  // R, B
-const QString kBlueWon = QStringLiteral("Modrý hráč vyhral ! %1 - %2");   // B, R
-const QString kDraw = QStringLiteral("Remíza! %1 - %2");                  // R, B
+const QString kRedWon = QStringLiteral("Červený hráč vyhral ! %1 - %2"); // R, B
+const QString kBlueWon = QStringLiteral("Modrý hráč vyhral ! %1 - %2");  // B, R
+const QString kDraw = QStringLiteral("Remíza! %1 - %2");                 // R, B
 
 } // namespace
 

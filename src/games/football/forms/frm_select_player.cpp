@@ -12,8 +12,12 @@ namespace {
 
 // Texts shown to the child: the opponents' names, 1..5.
 const std::array<QString, kOpponents + 1> kNames{
-    QString(), QStringLiteral("Osvin"), QStringLiteral("Radmil"), QStringLiteral("Kamilo"),
-    QStringLiteral("Lukian"), QStringLiteral("Ferino"),
+    QString(),
+    QStringLiteral("Osvin"),
+    QStringLiteral("Radmil"),
+    QStringLiteral("Kamilo"),
+    QStringLiteral("Lukian"),
+    QStringLiteral("Ferino"),
 };
 const QString kCaption = QStringLiteral("Výber protihráča");
 
@@ -23,8 +27,8 @@ constexpr int kPortraitTop = 120, kPortraitWidth = 1680, kPortraitHeight = 1440,
 struct Place {
     int left, top;
 };
-constexpr std::array<Place, kOpponents + 1> kNamePlaces{{{0, 0}, {300, 1280}, {1600, 1280}, {2920, 1280},
-                                                          {4320, 1275}, {5580, 1280}}};
+constexpr std::array<Place, kOpponents + 1> kNamePlaces{
+    {{0, 0}, {300, 1280}, {1600, 1280}, {2920, 1280}, {4320, 1275}, {5580, 1280}}};
 constexpr int kNameWidth = 1092, kNameHeight = 372;
 const QColor kNameColour = rgb(255, 255, 0);
 const QColor kHighlight = rgb(255, 255, 0);
@@ -90,7 +94,6 @@ QWidget* FrmSelectPlayer::createWindow()
         portrait->setPixmap(opponentPortrait(i));
         portrait->setLineWidth(2);
         setForeColor(portrait, kHighlight);
-        portrait->setToolTip(kNames[i]);
         portrait->onMove = [this, i] { picOpponent_MouseMove(i); };
         portrait->onRelease = [this, i] { picOpponent_MouseUp(i); };
         picOpponent_[i] = portrait;

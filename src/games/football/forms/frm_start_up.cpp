@@ -32,7 +32,7 @@ constexpr int kClientWidth = 6240, kClientHeight = 4560;
 const QColor kYellow = rgb(255, 255, 0);
 const QColor kRed = rgb(255, 0, 0);
 const QColor kBlue = rgb(0, 0, 255);
-const QColor kLightRed = rgb(255, 96, 96);   // the key help in red and blue, readable on black
+const QColor kLightRed = rgb(255, 96, 96); // the key help in red and blue, readable on black
 const QColor kLightBlue = rgb(96, 160, 255);
 const QColor kWhite = rgb(255, 255, 255);
 
@@ -50,7 +50,8 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+        const bool click =
+            pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
         pressed_ = false;
         event->accept();
         if (click && onClick)
@@ -61,8 +62,8 @@ private:
     bool pressed_ = false;
 };
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text, const QFont& f, const QColor& colour,
-              int left, int top)
+QLabel* label(QWidget* parent, const QString& name, const QString& text, const QFont& f, const QColor& colour, int left,
+              int top)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -132,8 +133,8 @@ QWidget* FrmStartUp::createWindow()
         key->setGeometry(twipsRect(1845, rows[i], 300, 375));
         key->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label(w, QString::fromLatin1(blueNameIds[i]), blueNames[i], keyFont, kLightBlue, 3600, rows[i]);
-        image(w, QString::fromLatin1(arrowIds[i]), arrow.transformed(QTransform().rotate(arrowTurns[i])), 5280,
-              rows[i], 300, 300);
+        image(w, QString::fromLatin1(arrowIds[i]), arrow.transformed(QTransform().rotate(arrowTurns[i])), 5280, rows[i],
+              300, 300);
     }
 
     auto* two = button(w, "cmd2Player", kRed, 600);

@@ -145,23 +145,25 @@ QWidget* MatchForm::createWindow()
     driver_ = new TickDriver(match_.ticks(), w);
     // The game stands still while its result box is open.
     driver_->setHoldWhileDeferred(true);
-    keys_ = new KeyAdapter(w, {.press = [this](int key, Qt::KeyboardModifiers) {
-                                   const int code = keyCode(key);
-                                   if (!code)
+    keys_ = new KeyAdapter(w, {.press =
+                                   [this](int key, Qt::KeyboardModifiers) {
+                                       const int code = keyCode(key);
+                                       if (!code)
+                                           return false;
+                                       switch (match_.keyDown(code)) {
+                                       case KeyAction::None: return false;
+                                       case KeyAction::Used: refresh(); return true;
+                                       case KeyAction::Exit: mnuExit_Click(); return true;
+                                       }
                                        return false;
-                                   switch (match_.keyDown(code)) {
-                                   case KeyAction::None: return false;
-                                   case KeyAction::Used: refresh(); return true;
-                                   case KeyAction::Exit: mnuExit_Click(); return true;
-                                   }
-                                   return false;
-                               },
-                               .release = [this](int key) {
-                                   if (const int code = keyCode(key)) {
-                                       match_.keyUp(code);
-                                       refresh();
-                                   }
-                               }});
+                                   },
+                               .release =
+                                   [this](int key) {
+                                       if (const int code = keyCode(key)) {
+                                           match_.keyUp(code);
+                                           refresh();
+                                       }
+                                   }});
     w->adjustSize();
     w->move(centredPosition(w->size()));
     return w;

@@ -40,7 +40,7 @@ protected:
         QString timePrefix; // before the seconds left
         int clientWidth;    // twips
         int clientHeight;
-        int timeLeft;       // Left of the clock label
+        int timeLeft; // Left of the clock label
     };
     MatchForm(const char* name, Mode mode, Design design);
     ~MatchForm() override;

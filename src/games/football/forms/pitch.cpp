@@ -2,8 +2,8 @@
 
 #include "platform/ui.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <array>
 #include <cmath>
 
@@ -18,16 +18,16 @@ struct Line {
 
 // Twips of the client area.
 constexpr std::array<Line, 15> kLines{{
-    {120, 120, 11760, 120, 5, false},     // top touch line
-    {120, 8160, 11760, 8160, 5, false},   // bottom touch line
-    {120, 120, 120, 3000, 5, false},      // left end line beside the goal
+    {120, 120, 11760, 120, 5, false},   // top touch line
+    {120, 8160, 11760, 8160, 5, false}, // bottom touch line
+    {120, 120, 120, 3000, 5, false},    // left end line beside the goal
     {120, 5280, 120, 8160, 5, false},
-    {120, 3000, 120, 5280, 5, true},      // Red's goal
-    {11760, 120, 11760, 3000, 5, false},  // right end line beside the goal
+    {120, 3000, 120, 5280, 5, true},     // Red's goal
+    {11760, 120, 11760, 3000, 5, false}, // right end line beside the goal
     {11760, 5280, 11760, 8160, 5, false},
-    {11760, 3000, 11760, 5280, 5, true},  // Blue's goal
-    {5880, 120, 5880, 8160, 5, false},    // halfway line
-    {120, 2430, 1480, 2430, 2, false},    // left penalty area
+    {11760, 3000, 11760, 5280, 5, true}, // Blue's goal
+    {5880, 120, 5880, 8160, 5, false},   // halfway line
+    {120, 2430, 1480, 2430, 2, false},   // left penalty area
     {1480, 2436, 1480, 5800, 2, false},
     {120, 5800, 1480, 5800, 2, false},
     {10400, 2430, 11760, 2430, 2, false}, // right penalty area
