@@ -97,20 +97,20 @@ TYPED_TEST_SUITE(MidiOutContract, MidiOuts);
 
 TYPED_TEST(MidiOutContract, OpensTheMapperRefusesUnknownDevicesAndClosesHarmlessly)
 {
-    MidiOut& out = this->out;
-    EXPECT_EQ(out.close(), kAudioOk) << "closing with nothing open";
-    const int n = out.deviceCount();
-    EXPECT_EQ(out.deviceName(n), "");
-    EXPECT_EQ(out.deviceName(-1), "");
-    EXPECT_EQ(out.open(n), kAudioBadDevice);
-    EXPECT_EQ(out.open(-2), kAudioBadDevice);
+    MidiOut& midi = this->out;
+    EXPECT_EQ(midi.close(), kAudioOk) << "closing with nothing open";
+    const int n = midi.deviceCount();
+    EXPECT_EQ(midi.deviceName(n), "");
+    EXPECT_EQ(midi.deviceName(-1), "");
+    EXPECT_EQ(midi.open(n), kAudioBadDevice);
+    EXPECT_EQ(midi.open(-2), kAudioBadDevice);
     if (std::filesystem::exists(soundFontPath())) {
-        EXPECT_EQ(out.open(kMidiMapper), kAudioOk);
+        EXPECT_EQ(midi.open(kMidiMapper), kAudioOk);
     }
-    out.shortMsg(noteOnMsg(0, 60, 100));
-    out.shortMsg(noteOffMsg(0, 60));
-    EXPECT_EQ(out.close(), kAudioOk);
-    EXPECT_EQ(out.close(), kAudioOk);
+    midi.shortMsg(noteOnMsg(0, 60, 100));
+    midi.shortMsg(noteOffMsg(0, 60));
+    EXPECT_EQ(midi.close(), kAudioOk);
+    EXPECT_EQ(midi.close(), kAudioOk);
 }
 
 } // namespace
