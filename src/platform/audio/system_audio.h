@@ -1,13 +1,15 @@
 #pragma once
 // The program's real sound and MIDI outputs, installed as wavePlayer(), musicPlayer() and
-// midiOut() while this object lives. main() creates one after the QApplication.
+// midiOut() while this object lives. main() creates one after the QApplication (library
+// kvadrik_audio_system). Making it opens and loads nothing: the outputs live in a module of their
+// own (kvadrik-audio.so, beside the program or in <libdir>/kvadrik) loaded at the first call, and
+// each reaches its device at its first use. Without the module or without a device (no sound
+// card, no PulseAudio, no ALSA sequencer) everything stays silent and says so only in the result
+// codes; a wave asked to beep still beeps.
 #include <memory>
 
 namespace kv {
 
-class QtWavePlayer;
-class SynthMusicPlayer;
-class SystemMidiOut;
 class WavePlayer;
 class MusicPlayer;
 class MidiOut;
@@ -19,10 +21,13 @@ public:
     SystemAudio(const SystemAudio&) = delete;
     SystemAudio& operator=(const SystemAudio&) = delete;
 
+    // Whether the module could be loaded; loads it when not tried yet (tests, diagnostics).
+    static bool moduleAvailable();
+
 private:
-    std::unique_ptr<QtWavePlayer> waves_;
-    std::unique_ptr<SynthMusicPlayer> music_;
-    std::unique_ptr<SystemMidiOut> midi_;
+    std::unique_ptr<WavePlayer> waves_;
+    std::unique_ptr<MusicPlayer> music_;
+    std::unique_ptr<MidiOut> midi_;
     WavePlayer* previousWaves_ = nullptr;
     MusicPlayer* previousMusic_ = nullptr;
     MidiOut* previousMidi_ = nullptr;
