@@ -484,7 +484,8 @@ Found inspectLock(const std::string& lockPath)
     const double age = secondsSince(opened);
     bool stale;
     if (pid <= 0) {
-        stale = age >= kEmptyLockGraceSeconds;
+        // Nobody holds it (its flock is free); a time in the future is a clock gone wrong.
+        stale = age >= kEmptyLockGraceSeconds || age < 0;
     } else if (fields.size() >= 3 && fields[2] == hostName()) {
         const bool alive = pid != getpid() && (kill(pid_t(pid), 0) == 0 || errno == EPERM);
         stale = !alive || age >= kUncheckableLockSeconds;
