@@ -101,8 +101,12 @@ bool KeyAdapter::eventFilter(QObject* watched, QEvent* event)
         auto* ke = static_cast<QKeyEvent*>(event);
         const int key = usKey(*ke);
         if (event->type() == QEvent::KeyPress) {
-            if (ke->isAutoRepeat() || held_.count(key))
-                return consumed_.count(key) != 0;
+            if (ke->isAutoRepeat() || held_.count(key)) {
+                const bool used = consumed_.count(key) != 0;
+                if (used && ke->isAutoRepeat() && handlers_.repeat)
+                    handlers_.repeat(key);
+                return used;
+            }
             held_.insert(key);
             const bool used = handlers_.press && handlers_.press(key, ke->modifiers());
             if (used)

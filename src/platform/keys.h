@@ -1,7 +1,9 @@
 #pragma once
 // Keys for game windows. A KeyAdapter sees every key of its window before the window's controls
 // do (whatever control has the focus) and hands the game clean presses and releases:
-//  - the key repeat of a held key is dropped: one press, then one release when the key goes up;
+//  - the key repeat of a held key is dropped: one press, then one release when the key goes up
+//    (a game that wants the repeats gets them through the optional repeat handler, never as
+//    release/press pairs);
 //  - the set of held keys is kept, and every held key is released (the release handler runs) when
 //    the window loses the focus, is hidden, or releaseAll() is called (before unload);
 //  - letters, digits and punctuation are named by their position on a US keyboard (usKey()), so a
@@ -34,6 +36,9 @@ public:
     struct Handlers {
         std::function<bool(int key, Qt::KeyboardModifiers modifiers)> press;
         std::function<void(int key)> release;
+        // Optional: the key repeat of a held key whose press the game used, for games where a held
+        // key acts again and again (a piece keeps moving); the repeat's releases stay dropped.
+        std::function<void(int key)> repeat = {};
     };
 
     KeyAdapter(QWidget* window, Handlers handlers);

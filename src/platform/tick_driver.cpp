@@ -78,7 +78,13 @@ void TickDriver::plan()
     const auto next = ticks_ ? ticks_->untilNext() : std::nullopt;
     if (halted || !next) {
         timer_->stop();
+        idle_ = !halted;
         return;
+    }
+    if (idle_) {
+        // A tick started after a stretch with none running: that stretch is nobody's time.
+        idle_ = false;
+        last_ = elapsed_.elapsed();
     }
     // Keep the phase: the time already passed since the last wake counts towards the next tick.
     const qint64 sinceLast = elapsed_.elapsed() - last_;

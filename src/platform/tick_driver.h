@@ -62,6 +62,7 @@ private:
     bool suspended_ = false;
     bool hiddenByProgram_ = false;
     bool inWake_ = false;
+    bool idle_ = false; // no tick ran at the last plan: the next start counts from then on
     int minPeriodMs_ = 10;
     int maxStepMs_ = 250;
 };

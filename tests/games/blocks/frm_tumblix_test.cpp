@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -154,6 +155,20 @@ TEST_F(Window, NewGameRunsWithTheKeysAndTheMenuFollowsIt)
     QTest::keyClick(w, Qt::Key_Up);
     EXPECT_EQ(game().Game.orientation, 3);
     QTest::keyClick(w, Qt::Key_A); // not a game key
+    EXPECT_EQ(game().Game.pieceX, 5);
+    // A held arrow: the key repeat moves the piece on, step by step.
+    QTest::keyPress(w, Qt::Key_Left);
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(w, &up);
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(w, &again);
+    }
+    QTest::keyRelease(w, Qt::Key_Left);
+    EXPECT_EQ(game().Game.pieceX, 2);
+    QTest::keyClick(w, Qt::Key_Right);
+    QTest::keyClick(w, Qt::Key_Right);
+    QTest::keyClick(w, Qt::Key_Right);
     EXPECT_EQ(game().Game.pieceX, 5);
 
     game().ticks().advance(500);

@@ -85,6 +85,22 @@ TEST(TickDriver, ALongTickComesOnTimeWhateverTheLongestStep)
     EXPECT_LT(firedAt, 1000) << "a 300 ms tick waited for several longest steps";
 }
 
+TEST(TickDriver, ATickStartedAfterAnIdleStretchIsNotEarly)
+{
+    QWidget window;
+    kv::Ticks ticks;
+    QElapsedTimer clock;
+    qint64 firedAt = -1;
+    auto once = ticks.add("once", 200, [&] { firedAt = clock.elapsed(); }, kv::Ticks::Kind::OneShot);
+    new kv::TickDriver(ticks, &window);
+    window.show();
+    QTest::qWait(400); // nothing runs meanwhile
+    clock.start();
+    ticks.start(once);
+    QTRY_VERIFY_WITH_TIMEOUT(firedAt >= 0, 3000);
+    EXPECT_GE(firedAt, 190) << "the idle stretch was counted towards the new tick";
+}
+
 TEST(TickDriver, ABoxFromATickOpensAfterAdvanceAndHoldsTimeWhenAsked)
 {
     QWidget window;
@@ -142,6 +158,28 @@ TEST(KeyAdapter, HeldKeyGivesOnePressAndOneReleaseWhateverHasTheFocus)
     send(QEvent::KeyPress, Qt::Key_A, false);
     send(QEvent::KeyRelease, Qt::Key_A, false);
     EXPECT_EQ(edit->text(), QStringLiteral("a"));
+}
+
+TEST(KeyAdapter, RepeatsReachAGameThatAsksForThem)
+{
+    QWidget window;
+    std::vector<std::string> log;
+    new kv::KeyAdapter(&window, {[&](int, Qt::KeyboardModifiers) { log.push_back("down"); return true; },
+                                 [&](int) { log.push_back("up"); },
+                                 [&](int) { log.push_back("again"); }});
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent e(type, Qt::Key_Left, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(&window, &e);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 3; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "again", "again", "again", "up"}));
 }
 
 TEST(KeyAdapter, FocusLossReleasesEveryHeldKey)

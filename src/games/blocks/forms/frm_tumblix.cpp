@@ -221,8 +221,10 @@ QWidget* FrmTumblix::createWindow()
     heading(client, "Label3", kLevelHeading, 2760, 3720, 1635, 255);
     lblLevel_ = counter(client, "lblLevel", 4080);
 
+    // A held arrow keeps moving the piece, as the key repeat did in the original.
     keys_ = new KeyAdapter(w, {.press = [this](int key, Qt::KeyboardModifiers) { return keyPressed(key); },
-                               .release = {}});
+                               .release = {},
+                               .repeat = [this](int key) { keyPressed(key); }});
     return w;
 }
 
