@@ -1,6 +1,7 @@
 #include "numtext.h"
 
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +20,10 @@ std::string plain(double value)
         std::snprintf(buf, sizeof buf, "%.0f", value);
         return buf;
     }
-    // Up to 15 significant digits, as a double shows in text, without trailing zeros.
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    return buf;
+    // Up to 15 significant digits, as a double shows in text, without trailing zeros; always with
+    // a point, whatever the desktop's locale says about decimals.
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
+    return std::string(buf, end);
 }
 
 std::string Str(double value)
@@ -65,7 +67,14 @@ double Val(std::string_view text)
         if (j > firstDigit)
             number += exponent;
     }
-    const double v = std::strtod(number.c_str(), nullptr);
+    // from_chars reads the point whatever the locale (Qt sets the desktop's, where a Slovak one
+    // would read "59.5" as 59); a number beyond a double's range reads as 0.
+    const char* first = number.c_str();
+    if (*first == '+')
+        ++first;
+    double v = 0.0;
+    if (std::from_chars(first, number.c_str() + number.size(), v).ec != std::errc())
+        return 0.0;
     return std::isfinite(v) ? v : 0.0;
 }
 
