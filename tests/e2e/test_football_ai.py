@@ -3,6 +3,8 @@ kick-off spot within two seconds of the match's start, while the child has not t
 import time
 import unittest
 
+import flows
+
 import kvx
 from test_football import CHOICE, ONE_PLAYER, ONE_PLAYER_BUTTON, RED, has_colour_at, open_start_window, \
     pitch_image, px, wait_label
