@@ -16,16 +16,22 @@ TickDriver::TickDriver(Ticks& ticks, QWidget* window)
     connect(timer_, &QTimer::timeout, this, &TickDriver::wake);
     elapsed_.start();
     last_ = elapsed_.elapsed();
-    ticks_->setScheduleListener([this] {
-        if (!inWake_)
-            plan();
+    self_ = std::make_shared<TickDriver*>(this);
+    ticks_->setScheduleListener([weak = std::weak_ptr<TickDriver*>(self_)] {
+        if (const auto self = weak.lock(); self && !(*self)->inWake_)
+            (*self)->plan();
     });
     window_->installEventFilter(this);
     hiddenByProgram_ = window_->isHidden() && window_->testAttribute(Qt::WA_WState_ExplicitShowHide);
     plan();
 }
 
-TickDriver::~TickDriver() { detach(); }
+TickDriver::~TickDriver()
+{
+    // Not detach(): the ticks may be gone already (a form discarded with its window).
+    self_.reset();
+    timer_->stop();
+}
 
 void TickDriver::detach()
 {

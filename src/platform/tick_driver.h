@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <memory>
 
 class QWidget;
 
@@ -52,6 +53,9 @@ private:
     void plan();
 
     Ticks* ticks_;
+    // The ticks' schedule listener reaches this driver only through this while it lives: a driver
+    // destroyed with its window never touches ticks that may already be gone.
+    std::shared_ptr<TickDriver*> self_;
     QWidget* window_;
     QTimer* timer_;
     qint64 planned_ = 0; // the wait planned for the next wake

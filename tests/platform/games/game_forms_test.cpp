@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -99,6 +100,26 @@ TEST(TickDriver, ATickStartedAfterAnIdleStretchIsNotEarly)
     ticks.start(once);
     QTRY_VERIFY_WITH_TIMEOUT(firedAt >= 0, 3000);
     EXPECT_GE(firedAt, 190) << "the idle stretch was counted towards the new tick";
+}
+
+TEST(TickDriver, DriverAndTicksMayGoInEitherOrder)
+{
+    // The ticks first (a form discarded with its window still there)...
+    auto ticks = std::make_unique<kv::Ticks>();
+    auto* window = new QWidget;
+    new kv::TickDriver(*ticks, window);
+    ticks.reset();
+    delete window;
+    // ...or the driver first (a game whose engine outlives its window).
+    kv::Ticks lasting;
+    {
+        QWidget w;
+        new kv::TickDriver(lasting, &w);
+    }
+    int fired = 0;
+    lasting.start(lasting.add("after", 10, [&] { ++fired; }));
+    lasting.advance(20);
+    EXPECT_EQ(fired, 2);
 }
 
 TEST(TickDriver, ABoxFromATickOpensAfterAdvanceAndHoldsTimeWhenAsked)
