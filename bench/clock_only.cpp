@@ -1,5 +1,6 @@
 // The floating clock alone, as the program shows it, so its own idle cost can be measured.
 #include "frame/forms/register.h"
+#include "platform/form_names.h"
 #include "platform/forms.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     kv::frame::registerForms();
-    kv::forms().show("Hodiny");
+    kv::forms().show(kv::form::Hodiny);
     const int rc = QApplication::exec();
     kv::forms().discardAll();
     return rc;

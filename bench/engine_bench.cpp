@@ -4,6 +4,7 @@
 #include "exercises/forms/register.h"
 #include "frame/core/hodiny_rules.h"
 #include "games/noughts/core/noughts_game.h"
+#include "platform/form_names.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -21,8 +22,8 @@ void BM_AnswerMarked(benchmark::State& state)
 {
     kv::ScriptedDialogs dialogs;
     kv::exercises::registerForms();
-    kv::forms().show("Delenie");
-    auto* form = kv::forms().get<kv::exercises::ExerciseForm>("Delenie");
+    kv::forms().show(kv::form::Delenie);
+    auto* form = kv::forms().get<kv::exercises::ExerciseForm>(kv::form::Delenie);
     QWidget* window = form->window();
     QLineEdit* box = form->answerBox(1);
     const QString answer = QString::fromStdString(kv::plain(form->rules().problem(1).result));

@@ -116,6 +116,17 @@ Form::~Form()
 {
     if (QCoreApplication::instance())
         ActivationTracker::instance().remove(this);
+    // A form discarded with its window loaded (program end): what in the window calls back into the
+    // form lets go first, without calling it, since the parts of the form made by its subclass are
+    // already gone.
+    if (window_) {
+        for (TickDriver* d : window_->findChildren<TickDriver*>())
+            d->detach();
+        for (KeyAdapter* k : window_->findChildren<KeyAdapter*>())
+            k->detach(false);
+        if (guard_)
+            guard_->detach();
+    }
     // A discarded form that is still loaded loses its window without its unload handler. Forms are
     // destroyed only from the event loop or at program end, never inside their own handlers.
     delete window_;

@@ -73,10 +73,13 @@ void KeyAdapter::releaseAll()
             handlers_.release(k);
 }
 
-void KeyAdapter::detach()
+void KeyAdapter::detach(bool releaseHeld)
 {
-    releaseAll();
+    if (releaseHeld)
+        releaseAll();
     handlers_ = {};
+    held_.clear();
+    consumed_.clear();
 }
 
 bool KeyAdapter::belongsToWindow(QObject* receiver) const

@@ -48,8 +48,8 @@ public:
     const std::set<int>& held() const { return held_; }
     // Runs the release handler for every held key and forgets them.
     void releaseAll();
-    // Releases every held key, then hands nothing more to the game (the form unloads).
-    void detach();
+    // Releases every held key (unless the game is gone already), then hands nothing more to it.
+    void detach(bool releaseHeld = true);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -26,18 +26,14 @@ TickDriver::TickDriver(Ticks& ticks, QWidget* window)
     plan();
 }
 
-TickDriver::~TickDriver()
-{
-    // Not detach(): the ticks may be gone already (a form discarded with its window).
-    self_.reset();
-    timer_->stop();
-}
+TickDriver::~TickDriver() { detach(); }
 
 void TickDriver::detach()
 {
+    // Never touches the ticks: they may be gone already (a form discarded with its window). The
+    // listener left in them reaches nothing once self_ is gone.
     timer_->stop();
-    if (ticks_)
-        ticks_->setScheduleListener({});
+    self_.reset();
     ticks_ = nullptr;
 }
 

@@ -43,7 +43,8 @@ public:
 
     // Feeds the time elapsed since the last wake now and plans the next wake.
     void wake();
-    // Lets go of the ticks for good (the form unloads; the ticks may be gone before this driver).
+    // Lets go of the ticks for good, without touching them (the form unloads, or goes with its
+    // window still there).
     void detach();
 
 protected:

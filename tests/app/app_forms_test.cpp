@@ -13,10 +13,9 @@
 
 namespace {
 
-// Forms that a button names but that no subsystem registers yet. Empty once every game has landed.
-const std::set<std::string> kNotBuiltYet = {
-    kv::form::frmStartUp, kv::form::frmTumblix, kv::form::frmPuzzle,
-};
+// Forms that a button names but that no subsystem registers yet: none, every game has landed. A
+// game being written goes here until its form is registered.
+const std::set<std::string> kNotBuiltYet = {};
 
 struct Named {
     std::string button; // the form and button that name it

@@ -48,8 +48,8 @@ bool activate(QWidget* w)
 
 TEST(TickDriver, FeedsRealTimeAndStandsStillWhileTheWindowIsHidden)
 {
+    kv::Ticks ticks; // outlives the window and its driver
     QWidget window;
-    kv::Ticks ticks;
     int fired = 0;
     ticks.start(ticks.add("step", 10, [&] { ++fired; }));
     auto* driver = new kv::TickDriver(ticks, &window);
@@ -72,8 +72,8 @@ TEST(TickDriver, FeedsRealTimeAndStandsStillWhileTheWindowIsHidden)
 
 TEST(TickDriver, ALongTickComesOnTimeWhateverTheLongestStep)
 {
+    kv::Ticks ticks; // outlives the window and its driver
     QWidget window;
-    kv::Ticks ticks;
     QElapsedTimer clock;
     qint64 firedAt = -1;
     ticks.start(ticks.add("second", 300, [&] { firedAt = clock.elapsed(); }, kv::Ticks::Kind::OneShot));
@@ -88,8 +88,8 @@ TEST(TickDriver, ALongTickComesOnTimeWhateverTheLongestStep)
 
 TEST(TickDriver, ATickStartedAfterAnIdleStretchIsNotEarly)
 {
+    kv::Ticks ticks; // outlives the window and its driver
     QWidget window;
-    kv::Ticks ticks;
     QElapsedTimer clock;
     qint64 firedAt = -1;
     auto once = ticks.add("once", 200, [&] { firedAt = clock.elapsed(); }, kv::Ticks::Kind::OneShot);
@@ -102,19 +102,13 @@ TEST(TickDriver, ATickStartedAfterAnIdleStretchIsNotEarly)
     EXPECT_GE(firedAt, 190) << "the idle stretch was counted towards the new tick";
 }
 
-TEST(TickDriver, DriverAndTicksMayGoInEitherOrder)
+TEST(TickDriver, AGameWhoseTicksOutliveItsWindowGoesOnWithoutIt)
 {
-    // The ticks first (a form discarded with its window still there)...
-    auto ticks = std::make_unique<kv::Ticks>();
-    auto* window = new QWidget;
-    new kv::TickDriver(*ticks, window);
-    ticks.reset();
-    delete window;
-    // ...or the driver first (a game whose engine outlives its window).
     kv::Ticks lasting;
     {
         QWidget w;
         new kv::TickDriver(lasting, &w);
+        w.show();
     }
     int fired = 0;
     lasting.start(lasting.add("after", 10, [&] { ++fired; }));
@@ -124,8 +118,8 @@ TEST(TickDriver, DriverAndTicksMayGoInEitherOrder)
 
 TEST(TickDriver, ABoxFromATickOpensAfterAdvanceAndHoldsTimeWhenAsked)
 {
+    kv::Ticks ticks; // outlives the window and its driver
     QWidget window;
-    kv::Ticks ticks;
     bool sawAdvancing = true;
     std::int64_t timeDuringBox = -1, timeAfterBox = -1;
     auto end = ticks.add("end", 20, [&] {
@@ -311,6 +305,19 @@ TEST_F(FormHooks, AnUnloadedWindowNoLongerCallsItsFormWhileItWaitsToBeDeleted)
     EXPECT_FALSE(game->isLoaded());
     QTest::qWait(60);
     EXPECT_EQ(game->steps, steps + 10); // only the ticks advanced by hand, none from the old driver
+}
+
+TEST_F(FormHooks, AFormDiscardedWithItsWindowLoadedCallsNothingOfItsOwn)
+{
+    // As at program end: the form goes while its window is shown, a key held and ticks running.
+    kv::forms().add("Game", [] { return std::make_unique<GameForm>(); });
+    auto* game = kv::forms().get<GameForm>("Game");
+    game->show();
+    ASSERT_TRUE(activate(game->window()));
+    QTRY_VERIFY_WITH_TIMEOUT(game->steps > 2, 3000);
+    QTest::keyPress(game->window(), Qt::Key_Left);
+    kv::forms().discardAll(); // the sanitizer build sees any call into the destroyed form
+    QTest::qWait(30);
 }
 
 TEST_F(FormHooks, MinimiseAndRestoreOnlyNotOtherResizes)
