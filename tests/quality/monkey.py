@@ -49,7 +49,7 @@ MODAL_SECONDS = 15.0
 MODAL_ANSWERS = 20       # ... and at least this many answers given to it
 NO_WINDOW_SECONDS = 5.0
 START_SECONDS = 60.0     # a sanitizer build starts slowly on a busy machine
-EVENT_GAP = (0.01, 0.06)  # seconds between events; with the held keys and drags about ten a second
+EVENT_GAP = (0.02, 0.07)  # seconds between events; with the held keys and drags about ten a second
 
 GAME_KEYS = (["Left", "Right", "Up", "Down", "F1", "F2", "F3", "F4", "p", "space", "Return", "Escape",
               "Control_L", "Control_R", "ctrl+p", "ctrl+n", "KP_Begin", "alt+m"]
@@ -65,6 +65,8 @@ P_REWARD = 0.8           # the reward button shows while answering: click it
 EXERCISE_BUTTONS = ("Nové príklady", "Návrat do MENU")
 A11Y_SECONDS = 15.0      # a reading of the accessibility bus that takes longer is given up
 READ_EVERY = 2.0         # seconds from one reading of the bus to the next, at least
+WORN_EVENTS = 250        # events a window gets before the monkey looks for a way on from it
+P_MOVE_ON = 0.3
 
 
 def sanitizer_env(supp):
@@ -83,6 +85,7 @@ class Monkey:
         self.findings = []
         self.events = 0
         self.per_window = collections.Counter()   # title -> events
+        self.per_id = collections.Counter()       # window id -> events
         self.starts = 0
         self.exits = 0
         self.titles = set()
@@ -110,9 +113,11 @@ class Monkey:
         self.last_event = text
         self.log.write("%8.2f %s\n" % (time.monotonic() - self.t0, text))
 
-    def count(self, title, n=1):
+    def count(self, title, n=1, wid=None):
         self.events += n
         self.per_window[title] += n
+        if wid is not None:
+            self.per_id[wid] += n
 
     def pace(self):
         """Waits for the next event's turn: about ten events a second."""
@@ -244,7 +249,7 @@ class Monkey:
             wid, title, what, action, n = self.plan.popleft()
             if wid in ids:
                 self.note("%s in %r" % (what, title))
-                self.count(title, n)
+                self.count(title, n, wid)
                 self.safe(action)
                 return
         # A window whose problems are being read gets no events meanwhile: they would make what
@@ -262,8 +267,13 @@ class Monkey:
         else:
             w = rng.choice(windows)
         # Reading the bus takes a while: the events go on meanwhile, and the plan follows.
+        # A window that has had its share moves on: its least-clicked button (in an exercise that
+        # is the way back to the menu, from where the next exercise opens).
         if self.reading is None and time.monotonic() - self.last_reading > READ_EVERY:
-            if w.title == flows.EXERCISE and rng.random() < P_SOLVE:
+            worn = self.per_id[w.id] > WORN_EVENTS
+            if worn and rng.random() < P_MOVE_ON:
+                self.read_bus(app, w, self.plan_button)
+            elif w.title == flows.EXERCISE and rng.random() < P_SOLVE:
                 self.read_bus(app, w, self.plan_answers)
             elif rng.random() < P_BUTTON:
                 self.read_bus(app, w, self.plan_button)
@@ -280,7 +290,7 @@ class Monkey:
                    min(max(start[1] + rng.randint(-120, 120), 0), SCREEN[1] - 1))
             button = rng.choice((1, 1, 1, 2, 3))
             self.note("drag %r from %r to %r button %d" % (w.title, start, end, button))
-            self.count(w.title)
+            self.count(w.title, wid=w.id)
             self.safe(lambda: self.x.drag(start, end, button))
         else:
             self.note("close %r" % w.title)
@@ -390,6 +400,10 @@ class Monkey:
         def key(n):
             return (w.title, n["name"] or n["description"])
 
+        # The report card's OK ends the program (it is started again), losing the exercises'
+        # progress towards their rewards: it is pressed only now and then.
+        if w.title == flows.CARD and self.rng.random() < 0.8:
+            return False
         least = min(self.buttons[key(n)] for n in buttons)
         button = self.rng.choice([n for n in buttons if self.buttons[key(n)] == least])
         self.buttons[key(button)] += 1
@@ -400,7 +414,7 @@ class Monkey:
     # --- events
     def press(self, w, key, what, hold=0.0):
         self.note("%s %s to %r%s" % (what, key, w.title, " for %.2f s" % hold if hold else ""))
-        self.count(w.title)
+        self.count(w.title, wid=w.id)
 
         def action():
             self.x.activate(w.id)
@@ -418,7 +432,7 @@ class Monkey:
         p = self.point_in(w)
         button = self.rng.choice((1, 1, 1, 1, 3, 2))
         self.note("click %r at %r button %d" % (w.title, p, button))
-        self.count(w.title)
+        self.count(w.title, wid=w.id)
         self.safe(lambda: self.x.click(p[0], p[1], button))
 
     def safe(self, action):
