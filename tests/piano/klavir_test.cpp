@@ -164,8 +164,9 @@ TEST_F(KlavirTest, MenusListTheDevicesChannelsAndTheBaseNoteItem)
         EXPECT_EQ(a->isVisible(), i < 3);
         EXPECT_EQ(a->isEnabled(), i < 3);
         EXPECT_EQ(a->isChecked(), i == 0);
-        if (i < 3)
+        if (i < 3) {
             EXPECT_EQ(a->text(), devices[i]);
+        }
     }
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(form->chan(i)->text(), QString::number(i + 1));

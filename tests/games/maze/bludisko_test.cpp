@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"few_rows", "12, 20\nS\nF\n", "Počet riadkov bludiska je podľa prvého riadku 12, v súbore je ich však len 2."},
         BadFile{"no_start", "2,3\n#F#\n###\n", "V bludisku chýba štart, písmeno S."},
         BadFile{"no_finish", "2,3\n#S#\n###\n", "V bludisku chýba cieľ, písmeno F."}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(BludiskoTest, AFolderInPlaceOfTheFileIsUnreadable)
 {

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"utf8_characters_are_one_cell", "1,5\n#\xC2\xB7S\xE2\x96\x91" "F\n", {"#.S.F"}},
         // A byte that begins no valid UTF-8 character is a cell of its own (a one-byte code page).
         GoodCase{"invalid_utf8_bytes_are_cells", "1,6\n\xE9\xFF#\xC3SF\n", {"..#.SF"}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param) { return std::string(param.param.what); });
 
 TEST(MazeFile, LargestMazeHasEveryCell)
 {
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"start_beyond_the_columns", "1,2\n.FS\n", MazeError::NoStart},
         BadCase{"no_finish", "2,3\n#S#\n###\n", MazeError::NoFinish},
         BadCase{"finish_on_an_ignored_line", "1,3\n#S#\nF\n", MazeError::NoFinish}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param) { return std::string(param.param.what); });
 
 TEST(MazeFile, FewRowsTellsHowMany)
 {

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"off_the_left_edge", "1,3\nS F\n", {Direction::Left}, {1, 1}},
         MoveCase{"off_the_top_and_bottom", "1,3\nS F\n", {Direction::Up, Direction::Down}, {1, 1}},
         MoveCase{"off_the_right_edge", "2,2\nF.\n.S\n", {Direction::Right, Direction::Down}, {2, 2}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param) { return std::string(param.param.what); });
 
 TEST(MazeGame, AStepReportsWhereFromAndWhereTo)
 {
