@@ -111,12 +111,3 @@ void BM_ScreenOfLargestMaze(benchmark::State& state)
 BENCHMARK(BM_ScreenOfLargestMaze)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -99,12 +99,3 @@ void BM_SynthChordSecond(benchmark::State& state)
 BENCHMARK(BM_SynthChordSecond)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -68,12 +68,3 @@ void BM_PuzzleWindowPress(benchmark::State& state)
 BENCHMARK(BM_PuzzleWindowPress)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

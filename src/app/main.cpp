@@ -89,6 +89,12 @@ int main(int argc, char** argv)
     if (waylandSession() && !platformChosen(argc, argv))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // Our windows repaint small areas often (the book's animation, the clock's hands): without
+    // shared-memory images each repaint goes out at once instead of waiting for a round trip with
+    // the X server, which wakes the program several times a frame. The user may still choose.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kvadrik"));
     QApplication::setOrganizationName(QStringLiteral("Kvadrik"));
