@@ -7,6 +7,9 @@
 
 int main(int argc, char** argv)
 {
+    // As the program does: repaints go out without shared-memory images.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     kv::frame::registerForms();
