@@ -219,6 +219,14 @@ class Exercise:
         return self.wait(lambda ns: (self.grade(ns), self.counts(ns)) == want,
                          "grade %r and counts %r/%r in %s" % (grade, right, wrong, self.form))
 
+    def earn_reward(self):
+        """Answers a first round right and returns the reward button that 100 % brings."""
+        self.answer_round(self.wait_round())
+        reward = self.reward(self.wait_graded("1", 9, 0))
+        if reward is None:
+            raise kvx.E2EError("no reward button at 100 %% in %s" % self.form)
+        return reward
+
     def back_to_menu(self):
         back = by_description(self.nodes(), "Návrat do MENU", "push button")
         if not back:

@@ -33,11 +33,7 @@ class Blocks(unittest.TestCase):
         with kvx.Session("blocks_from_chained_sums", size=(1024, 768), a11y=True) as s:
             app, menu = flows.start(s)
             sums = flows.open_exercise(s, app, menu, flows.FORM["Veľkéčísla"])
-            sums.answer_round(sums.wait_round())
-            nodes = sums.wait_graded("1", 9, 0)
-            reward = sums.reward(nodes)
-            self.assertIsNotNone(reward, "no reward button at 100 %")
-            flows.click_node(s, reward)
+            flows.click_node(s, sums.earn_reward())
 
             game = s.wait_window(title=TITLE, pid=app.pid)
             self.assertEqual(game.geometry()[2], CLIENT[0])

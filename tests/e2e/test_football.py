@@ -24,15 +24,11 @@ def px(t):
     return kvx.twips(t)
 
 
-def open_start_window(test, s):
+def open_start_window(s):
     """Division round answered right, its reward clicked: the football start window."""
     app, menu = flows.start(s)
     division = flows.open_exercise(s, app, menu, flows.FORM["Delenie"])
-    division.answer_round(division.wait_round())
-    nodes = division.wait_graded("1", 9, 0)
-    reward = division.reward(nodes)
-    test.assertIsNotNone(reward, "no reward button at 100 %")
-    flows.click_node(s, reward)
+    flows.click_node(s, division.earn_reward())
     start = s.wait_window(title=START, pid=app.pid)
     wait_label(s, app, "Ovládanie hry")
     return app, start
@@ -73,7 +69,7 @@ def label_text(s, app, window, prefix):
 class Football(unittest.TestCase):
     def test_one_player_against_kamilo(self):
         with kvx.Session("football_one_player", size=(1024, 768), a11y=True) as s:
-            app, start = open_start_window(self, s)
+            app, start = open_start_window(s)
             start.screenshot("1_start_window")
 
             start.click(px(ONE_PLAYER_BUTTON[0]), px(ONE_PLAYER_BUTTON[1]))
@@ -127,7 +123,7 @@ class Football(unittest.TestCase):
 
     def test_two_players_at_one_keyboard(self):
         with kvx.Session("football_two_players", size=(1024, 768), a11y=True) as s:
-            app, start = open_start_window(self, s)
+            app, start = open_start_window(s)
             start.click(px(TWO_PLAYER_BUTTON[0]), px(TWO_PLAYER_BUTTON[1]))
             match = s.wait_window(title=TWO_PLAYERS, pid=app.pid)
             flows.wait_painted(s, match)

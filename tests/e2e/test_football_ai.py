@@ -15,7 +15,7 @@ PORTRAIT5 = (5400 + 1680 // 2, 120 + 1440 // 3)   # picOpponent(5), above its na
 class FootballOpponent(unittest.TestCase):
     def test_ferino_runs_at_once(self):
         with kvx.Session("football_ferino", size=(1024, 768), a11y=True) as s:
-            app, start = open_start_window(self, s)
+            app, start = open_start_window(s)
             start.click(px(ONE_PLAYER_BUTTON[0]), px(ONE_PLAYER_BUTTON[1]))
             choice = s.wait_window(title=CHOICE, pid=app.pid)
             wait_label(s, app, "Ferino")

@@ -67,14 +67,10 @@ def greenish(rgb):
     return g > r + 40 and g > b + 40
 
 
-def reach_reward(test, s, app, menu):
+def reach_reward(s, app, menu):
     """Opens the small sums, answers a round right and returns the exercise and its reward."""
     sums = flows.open_exercise(s, app, menu, flows.FORM["Malá"])
-    sums.answer_round(sums.wait_round())
-    nodes = sums.wait_graded("1", 9, 0)
-    reward = sums.reward(nodes)
-    test.assertIsNotNone(reward, "no reward button at 100 %")
-    return sums, reward
+    return sums, sums.earn_reward()
 
 
 class Maze(unittest.TestCase):
@@ -89,7 +85,7 @@ class Maze(unittest.TestCase):
         self.assertGreater(len(way), 4)
         with kvx.Session("maze_from_small_sums", size=(1024, 768), a11y=True) as s:
             app, menu = flows.start(s)
-            sums, reward = reach_reward(self, s, app, menu)
+            sums, reward = reach_reward(s, app, menu)
             flows.click_node(s, reward)
             maze = s.wait_window(title=MAZE, pid=app.pid)
             self.assertTrue(sums.window.is_viewable(), "the small-sums window closed")
@@ -142,7 +138,7 @@ class Maze(unittest.TestCase):
             with kvx.Session("maze_missing_file", size=(1024, 768), a11y=True) as s:
                 app = s.start_app(binary=binary)
                 menu = flows.wait_menu(s, app)
-                sums, reward = reach_reward(self, s, app, menu)
+                sums, reward = reach_reward(s, app, menu)
                 flows.click_node(s, reward)
                 box = s.wait_window(title=MAZE, pid=app.pid)
                 texts = s.a11y_texts(app.pid, "label")

@@ -25,10 +25,7 @@ class NoSound(unittest.TestCase):
             menu = flows.wait_menu(s, app)
             ex = flows.open_exercise(s, app, menu, flows.FORM["Násobilka"])
             clock = s.wait_window(title=flows.CLOCK, pid=app.pid)
-            ex.answer_round()
-            reward = ex.reward(ex.wait_graded("1", 9, 0))
-            self.assertIsNotNone(reward, "no reward button at 100 %")
-            flows.click_node(s, reward)
+            flows.click_node(s, ex.earn_reward())
             game = s.wait_window(title=PUZZLE, pid=app.pid)
             s.a11y_find(app.pid, "15", "push button")
 

@@ -82,10 +82,7 @@ class Piano(unittest.TestCase):
         with kvx.Session("piano_from_large_sums", size=(1024, 768), a11y=True) as s:
             app, menu = flows.start(s)
             ex = flows.open_exercise(s, app, menu, LARGE_SUMS)
-            ex.answer_round(ex.wait_round())
-            reward = ex.reward(ex.wait_graded("1", 9, 0))
-            self.assertIsNotNone(reward, "no reward button at 100 %")
-            flows.click_node(s, reward)
+            flows.click_node(s, ex.earn_reward())
 
             # Without an audio device the piano says so once, then opens all the same.
             seen = {}

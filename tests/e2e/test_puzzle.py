@@ -51,10 +51,7 @@ class Puzzle(unittest.TestCase):
     def open_puzzle(self, s):
         app, menu = flows.start(s)
         ex = flows.open_exercise(s, app, menu, flows.FORM["Násobilka"])
-        ex.answer_round()
-        reward = ex.reward(ex.wait_graded("1", 9, 0))
-        self.assertIsNotNone(reward, "no reward button at 100 %")
-        flows.click_node(s, reward)
+        flows.click_node(s, ex.earn_reward())
         game = s.wait_window(title=CAPTION, pid=app.pid)
         return app, game
 
