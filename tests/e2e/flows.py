@@ -273,7 +273,12 @@ def evaluate(text):
     "6 x 7", "8 : 4"."""
     if not re.fullmatch(r"[0-9 +\-x:()]+", text):
         raise ValueError("not a problem: %r" % text)
-    return _value(ast.parse(text.replace("x", "*").replace(":", "/"), mode="eval"))
+    try:
+        tree = ast.parse(text.replace("x", "*").replace(":", "/"), mode="eval")
+    except SyntaxError as e:
+        # A row read while the window was filling it in, say " + 53" before its first number.
+        raise ValueError("not a whole problem: %r" % text) from e
+    return _value(tree)
 
 
 def solve(tokens):
