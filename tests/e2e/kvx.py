@@ -1,4 +1,4 @@
-"""Drives the built program under Xvfb with real X tools (xdotool, xwininfo, xprop, xwd).
+"""Drives the built program under Xvfb with real X tools (xdotool, xwininfo, xprop).
 
 Run with Debian's /usr/bin/python3 (it has pyatspi for the accessibility bus); nothing from pip.
 
@@ -133,7 +133,7 @@ def _signal_pid(pid, sig):
 
 
 # ---------------------------------------------------------------------------------------------
-# Screenshots: xwd of the root window, turned into PNG here (no image tools needed).
+# Screenshots: the XWD file of Xvfb's framebuffer, turned into PNG here (no image tools needed).
 
 
 class Image:
@@ -470,7 +470,7 @@ class Session:
         r, w = os.pipe()
         w_, h_ = self.size
         argv = ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx%d" % (w_, h_, self.depth),
-                "-nolisten", "tcp", "-noreset", "-dpi", "96", "+extension", "SHAPE"]
+                "-nolisten", "tcp", "-noreset", "-dpi", "96", "+extension", "SHAPE", "-fbdir", self.fbdir()]
         p = self.spawn("Xvfb", argv, env=self.env(), log=self.artifact("xvfb.log"), pass_fds=(w,))
         os.close(w)
         data = b""
@@ -665,10 +665,17 @@ class Session:
         self.xdotool("type", "--delay", "30", text)
 
     # --- pictures
+    def fbdir(self):
+        path = os.path.join(self.tmp, "framebuffer")
+        os.makedirs(path, exist_ok=True)
+        return path
+
     def grab(self):
-        data = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True,
-                              timeout=20, check=True).stdout
-        return parse_xwd(data)
+        """The screen as it is: the server's own framebuffer (an XWD file it keeps up to date).
+        `xwd -root` is not used: it translates each window through that window's colormap, and
+        gets a window lying wholly inside another window of the same program wrong (black)."""
+        with open(os.path.join(self.fbdir(), "Xvfb_screen0"), "rb") as f:
+            return parse_xwd(f.read())
 
     def screenshot(self, name):
         path = self.artifact(name + ".png")

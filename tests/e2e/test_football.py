@@ -70,6 +70,12 @@ class Football(unittest.TestCase):
     def test_one_player_against_kamilo(self):
         with kvx.Session("football_one_player", size=(1024, 768), a11y=True) as s:
             app, start = open_start_window(s)
+            # The start window lies wholly on the exercise book: it shows its own yellow heading.
+            flows.wait_painted(s, start)
+            x, y, w, h = start.geometry()
+            shown = s.grab().crop(x, y, w, h)
+            self.assertTrue(any(shown.pixel(i, j) == (255, 255, 0) for i in range(0, w, 2) for j in range(0, h // 8)),
+                            "no yellow heading on the start window")
             start.screenshot("1_start_window")
 
             start.click(px(ONE_PLAYER_BUTTON[0]), px(ONE_PLAYER_BUTTON[1]))
