@@ -90,7 +90,9 @@ class Monkey:
         self.exits = 0
         self.titles = set()
         self.last_event = ""
-        self.known = {}          # window id -> (title, is modal); X reuses ids only much later
+        # Per life of the program, keyed by window id: the X server hands a restarted program the
+        # id range of the one that ended, so its first windows get the very same ids.
+        self.known = {}          # window id -> (title, is modal)
         self.answers = {}        # modal window id -> answers given to it
         self.buttons = collections.Counter()      # (window title, button) -> clicks
         self.rounds = 0          # exercise rows answered right by reading them
@@ -175,6 +177,9 @@ class Monkey:
         """One life of the program: from its start to its exit, a finding, or the end of the time."""
         s = self.s
         app = self.start()
+        self.known.clear()
+        self.answers.clear()
+        self.per_id.clear()
         self.pinger.forget()
         self.plan.clear()
         self.drop_reading()
