@@ -10,9 +10,11 @@ Everything is measured from outside, under Xvfb at 1024 x 768 without a window m
 - CPU: user + system time of the process (/proc/<pid>/stat) over the idle period, as per cent of
   one core, with nobody touching it: at the main menu, the clock alone, and with the division
   exercise opened by a real click on the menu's "A : B" button (its window and the clock then open);
-- wakeups: the voluntary and involuntary context switches of all the process's threads
-  (/proc/<pid>/task/*/status) over the same period, per second; a thread that ends during the
-  period is left out. The threads that woke most are listed by name;
+- wakeups: the voluntary context switches of all the process's threads (/proc/<pid>/task/*/status)
+  over the same period, per second: each is a thread going to sleep, to be woken again later. A
+  thread that ends during the period is left out. The threads that woke most are listed by name.
+  The involuntary switches (a running thread preempted, mostly by the X server it has just handed
+  a repaint to) wake nothing; they are printed beside, as preemptions;
 - repaints: the X server's damage reports (XDamage, raw rectangles) on the clock's and the
   exercise's windows over the idle period: pixels repainted a second, and for the clock, the
   redraws of its hands (the repaints that cover the face's middle, where every hand starts; the
@@ -89,7 +91,8 @@ def cpu_seconds(pid):
 
 
 def thread_switches(pid):
-    """{thread id: (name, context switches so far)} of every thread of the process."""
+    """{thread id: (name, voluntary switches so far, involuntary switches so far)} of every thread
+    of the process."""
     out = {}
     for task in glob.glob("/proc/%d/task/*" % pid):
         try:
@@ -99,10 +102,11 @@ def thread_switches(pid):
             continue
         fields = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
         try:
-            switches = int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+            voluntary = int(fields["voluntary_ctxt_switches"])
+            involuntary = int(fields["nonvoluntary_ctxt_switches"])
         except (KeyError, ValueError):
             continue
-        out[int(os.path.basename(task))] = (fields.get("Name", "?").strip(), switches)
+        out[int(os.path.basename(task))] = (fields.get("Name", "?").strip(), voluntary, involuntary)
     return out
 
 
@@ -222,7 +226,8 @@ class IdleRun:
         self.s0 = thread_switches(self.app.pid)
 
     def end(self):
-        """(CPU % of a core, wakeups a second, {thread name: wakeups a second}), or None."""
+        """(CPU % of a core, wakeups a second, {thread name: wakeups a second}, preemptions a
+        second), or None."""
         if not self.app.running():
             return None
         s1 = thread_switches(self.app.pid)
@@ -233,9 +238,12 @@ class IdleRun:
             r.counting = False
         self.seconds = seconds
         per_thread = collections.Counter()
-        for tid, (name, n) in s1.items():
-            per_thread[name] += (n - self.s0.get(tid, (name, 0))[1]) / seconds
-        return cpu, sum(per_thread.values()), per_thread
+        preempted = 0.0
+        for tid, (name, voluntary, involuntary) in s1.items():
+            _, v0, i0 = self.s0.get(tid, (name, 0, 0))
+            per_thread[name] += (voluntary - v0) / seconds
+            preempted += (involuntary - i0) / seconds
+        return cpu, sum(per_thread.values()), per_thread, preempted
 
     def close(self):
         for r in self.repaints.values():
@@ -322,6 +330,7 @@ def main():
     scenarios = [("floor", floor), ("menu", program), ("clock", clock), ("exercise", program)]
     cpu = {name: [] for name, _ in scenarios}
     wakeups = {name: [] for name, _ in scenarios}
+    preemptions = {name: [] for name, _ in scenarios}
     threads = {name: collections.Counter() for name, _ in scenarios}
     repainted = collections.defaultdict(list)      # (scenario, window title) -> pixels a second
     notes = {}
@@ -338,6 +347,7 @@ def main():
             if value is not None:
                 cpu[r.scenario].append(value[0])
                 wakeups[r.scenario].append(value[1])
+                preemptions[r.scenario].append(value[3])
                 for name, rate in value[2].items():
                     threads[r.scenario][name] += rate / args.idle_runs
                 for title, rep in r.repaints.items():
@@ -376,6 +386,8 @@ def main():
                                         "<= %.1f %%" % EXERCISE_CPU_GOAL),
         "%-46s %10.1f %10s %14s %14s" % ("wakeups idle, exercise + clock (a second)", m["exercise"][1], "", "",
                                         "<= %d" % EXERCISE_WAKEUP_GOAL),
+        "%-46s %10.1f %10s %14s %14s" % ("preemptions idle, exercise + clock (a second)",
+                                        median(preemptions["exercise"]), "", "", ""),
         "%-46s %10.2f %10s %14s %14s" % ("clock hands redrawn a second", hands_rate, "", "", "1"),
         "%-46s %10.0f %10s %14s %14s" % ("hands redrawn after the second, median (ms)",
                                         percentile(hands_delays, 50), "", "", ""),

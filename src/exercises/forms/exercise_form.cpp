@@ -621,6 +621,8 @@ std::vector<QImage> loadAnimation(const QString& file)
         QImage q(img->width, img->height, QImage::Format_ARGB32);
         if (!kv::copyToArgb32(*img, {q.bits(), std::size_t(q.sizeInBytes())}, std::size_t(q.bytesPerLine())))
             q = QImage();
+        else
+            q.convertTo(QImage::Format_ARGB32_Premultiplied); // the canvas's format: drawn as it is
         frames.push_back(std::move(q));
     }
     return frames;
