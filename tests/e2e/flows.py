@@ -168,9 +168,22 @@ class Exercise:
         return sorted((n for n in nodes if n["role"] == "text"), key=lambda n: n["rel"][1])
 
     def wait_round(self):
-        """Waits for nine empty answer boxes (a fresh round); returns the window's nodes."""
-        return self.wait(lambda ns: len(self.boxes(ns)) == 9 and all(b["text"] == "" for b in self.boxes(ns)),
-                         "nine empty answer boxes in %s" % self.form)
+        """Waits for nine empty answer boxes (a fresh round) whose rows read the same twice running;
+        returns the window's nodes. One reading of the bus takes a while: a new round that arrives
+        in the middle of it gives empty boxes beside the last round's problems."""
+        last = [None]
+
+        def settled(ns):
+            boxes = self.boxes(ns)
+            if len(boxes) != 9 or any(b["text"] != "" for b in boxes):
+                last[0] = None
+                return False
+            rows = [tokens for tokens, _ in self.problems(ns)]
+            same = rows == last[0]
+            last[0] = rows
+            return same
+
+        return self.wait(settled, "nine empty answer boxes in %s" % self.form)
 
     def problems(self, nodes):
         """The nine rows of a fresh round as (tokens, box node): the row's non-empty labels left
