@@ -392,7 +392,18 @@ class Session:
         return False
 
     def close(self):
-        # Programs first, then the window manager and buses, the X server last.
+        # Programs first, and given time to end as on a logout: an X server going away under a
+        # program that is still ending makes Qt end it with exit(1) midway, with its sound threads
+        # still running. Then the window manager and buses, the X server last.
+        programs = [app.proc for app in self.apps if app.proc.poll() is None]
+        for p in programs:
+            _signal_pid(p.pid, signal.SIGTERM)
+        deadline = time.monotonic() + 10.0
+        for p in programs:
+            try:
+                p.wait(timeout=max(0.05, deadline - time.monotonic()))
+            except subprocess.TimeoutExpired:
+                pass
         pids = []
         for _, p in reversed(self.procs):
             pids.extend(reversed(descendants(p.pid)))
