@@ -171,16 +171,15 @@ class Exercise:
         """Waits for nine empty answer boxes (a fresh round) whose rows read the same twice running;
         returns the window's nodes. One reading of the bus takes a while: a new round that arrives
         in the middle of it gives empty boxes beside the last round's problems."""
-        last = [None]
+        last = None
 
         def settled(ns):
+            nonlocal last
             boxes = self.boxes(ns)
-            if len(boxes) != 9 or any(b["text"] != "" for b in boxes):
-                last[0] = None
-                return False
-            rows = [tokens for tokens, _ in self.problems(ns)]
-            same = rows == last[0]
-            last[0] = rows
+            rows = ([tokens for tokens, _ in self.problems(ns)]
+                    if len(boxes) == 9 and all(b["text"] == "" for b in boxes) else None)
+            same = rows is not None and rows == last
+            last = rows
             return same
 
         return self.wait(settled, "nine empty answer boxes in %s" % self.form)

@@ -39,6 +39,31 @@ def wait_label(s, app, text):
                 what="the label %r" % text)
 
 
+def open_choice(s, app, start, first_name):
+    """Clicks the one-player button of the start window; returns the opponent choice once the
+    portrait named first_name shows."""
+    start.click(px(ONE_PLAYER_BUTTON[0]), px(ONE_PLAYER_BUTTON[1]))
+    choice = s.wait_window(title=CHOICE, pid=app.pid)
+    wait_label(s, app, first_name)
+    return choice
+
+
+def choose(s, app, choice, portrait, name, shot=None):
+    """Presses and releases the left button over a portrait (twips); returns the one-player match
+    once it is drawn and names the opponent. `shot` names a screenshot of the highlight."""
+    choice.move_pointer(px(portrait[0]), px(portrait[1]))
+    time.sleep(0.2)
+    if shot:
+        choice.screenshot(shot)
+    s.xdotool("mousedown", 1)
+    s.xdotool("mouseup", 1)
+    match = s.wait_window(title=ONE_PLAYER, pid=app.pid)
+    choice.wait_gone()
+    wait_label(s, app, "Súper : " + name)
+    flows.wait_painted(s, match)
+    return match
+
+
 def pitch_image(s, window):
     """The pitch of a match window (the client area below its menu bar) as an image."""
     x, y, w, h = window.geometry()
@@ -78,21 +103,10 @@ class Football(unittest.TestCase):
                             "no yellow heading on the start window")
             start.screenshot("1_start_window")
 
-            start.click(px(ONE_PLAYER_BUTTON[0]), px(ONE_PLAYER_BUTTON[1]))
-            choice = s.wait_window(title=CHOICE, pid=app.pid)
-            wait_label(s, app, "Kamilo")
+            choice = open_choice(s, app, start, "Kamilo")
             self.assertFalse(start.is_viewable(), "the start window stays on the screen")
             # The pointer over portrait 3, a press and a release there.
-            choice.move_pointer(px(PORTRAIT3[0]), px(PORTRAIT3[1]))
-            time.sleep(0.2)
-            choice.screenshot("2_choice_highlight")
-            s.xdotool("mousedown", 1)
-            s.xdotool("mouseup", 1)
-
-            match = s.wait_window(title=ONE_PLAYER, pid=app.pid)
-            choice.wait_gone()
-            wait_label(s, app, "Súper : Kamilo")
-            flows.wait_painted(s, match)
+            match = choose(s, app, choice, PORTRAIT3, "Kamilo", shot="2_choice_highlight")
             match.focus()
             before = pitch_image(s, match)
             self.assertTrue(has_colour_at(before, 10920, 3960, BLUE), "Blue is not at its kick-off spot")

@@ -162,7 +162,8 @@ class XInput:
         return x.value, y.value, attrs.width, attrs.height
 
     def windows(self, pid, known):
-        """The viewable managed windows of the process; `known` caches id -> (title, modal) for one life of the process."""
+        """The viewable managed windows of the process; `known` caches id -> (title, modal) for one
+        life of the process."""
         out = []
         for wid in self._longs(self.root, "_NET_CLIENT_LIST", 33):  # XA_WINDOW
             if self.pid_of(wid) != pid:
