@@ -4,18 +4,24 @@
 #include "platform/keys.h"
 #include "platform/tick_driver.h"
 #include "platform/ticks.h"
+#include "support/fake_keyboard.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,7 +82,8 @@ TEST(TickDriver, ALongTickComesOnTimeWhateverTheLongestStep)
     QWidget window;
     QElapsedTimer clock;
     qint64 firedAt = -1;
-    ticks.start(ticks.add("second", 300, [&] { firedAt = clock.elapsed(); }, kv::Ticks::Kind::OneShot));
+    ticks.start(ticks.add(
+        "second", 300, [&] { firedAt = clock.elapsed(); }, kv::Ticks::Kind::OneShot));
     auto* driver = new kv::TickDriver(ticks, &window);
     driver->setMaxStepMs(50);
     clock.start();
@@ -92,7 +99,8 @@ TEST(TickDriver, ATickStartedAfterAnIdleStretchIsNotEarly)
     QWidget window;
     QElapsedTimer clock;
     qint64 firedAt = -1;
-    auto once = ticks.add("once", 200, [&] { firedAt = clock.elapsed(); }, kv::Ticks::Kind::OneShot);
+    auto once = ticks.add(
+        "once", 200, [&] { firedAt = clock.elapsed(); }, kv::Ticks::Kind::OneShot);
     new kv::TickDriver(ticks, &window);
     window.show();
     QTest::qWait(400); // nothing runs meanwhile
@@ -122,14 +130,17 @@ TEST(TickDriver, ABoxFromATickOpensAfterAdvanceAndHoldsTimeWhenAsked)
     QWidget window;
     bool sawAdvancing = true;
     std::int64_t timeDuringBox = -1, timeAfterBox = -1;
-    auto end = ticks.add("end", 20, [&] {
-        ticks.defer([&] {
-            sawAdvancing = ticks.advancing();
-            timeDuringBox = ticks.now();
-            QTest::qWait(200); // the box is open this long, its event loop runs the timers
-            timeAfterBox = ticks.now();
-        });
-    }, kv::Ticks::Kind::OneShot);
+    auto end = ticks.add(
+        "end", 20,
+        [&] {
+            ticks.defer([&] {
+                sawAdvancing = ticks.advancing();
+                timeDuringBox = ticks.now();
+                QTest::qWait(200); // the box is open this long, its event loop runs the timers
+                timeAfterBox = ticks.now();
+            });
+        },
+        kv::Ticks::Kind::OneShot);
     ticks.start(ticks.add("clock", 10, [] {}));
     ticks.start(end);
     auto* driver = new kv::TickDriver(ticks, &window);
@@ -145,12 +156,11 @@ TEST(KeyAdapter, HeldKeyGivesOnePressAndOneReleaseWhateverHasTheFocus)
     QWidget window;
     auto* edit = new QLineEdit(&window);
     std::vector<std::string> log;
-    auto* keys = new kv::KeyAdapter(&window, {
-        [&](int key, Qt::KeyboardModifiers) {
-            log.push_back("down " + std::to_string(key));
-            return key == Qt::Key_Z;
-        },
-        [&](int key) { log.push_back("up " + std::to_string(key)); }});
+    auto* keys = new kv::KeyAdapter(&window, {[&](int key, Qt::KeyboardModifiers) {
+                                                  log.push_back("down " + std::to_string(key));
+                                                  return key == Qt::Key_Z;
+                                              },
+                                              [&](int key) { log.push_back("up " + std::to_string(key)); }});
     window.show();
     ASSERT_TRUE(activate(&window));
     edit->setFocus();
@@ -179,9 +189,11 @@ TEST(KeyAdapter, RepeatsReachAGameThatAsksForThem)
 {
     QWidget window;
     std::vector<std::string> log;
-    new kv::KeyAdapter(&window, {[&](int, Qt::KeyboardModifiers) { log.push_back("down"); return true; },
-                                 [&](int) { log.push_back("up"); },
-                                 [&](int) { log.push_back("again"); }});
+    new kv::KeyAdapter(&window, {[&](int, Qt::KeyboardModifiers) {
+                                     log.push_back("down");
+                                     return true;
+                                 },
+                                 [&](int) { log.push_back("up"); }, [&](int) { log.push_back("again"); }});
     window.show();
     ASSERT_TRUE(activate(&window));
     auto send = [&](QEvent::Type type, bool repeat) {
@@ -201,8 +213,8 @@ TEST(KeyAdapter, FocusLossReleasesEveryHeldKey)
 {
     QWidget window;
     std::vector<int> released;
-    auto* keys = new kv::KeyAdapter(&window, {[](int, Qt::KeyboardModifiers) { return true; },
-                                              [&](int key) { released.push_back(key); }});
+    auto* keys = new kv::KeyAdapter(
+        &window, {[](int, Qt::KeyboardModifiers) { return true; }, [&](int key) { released.push_back(key); }});
     window.show();
     ASSERT_TRUE(activate(&window));
     QTest::keyPress(&window, Qt::Key_Left);
@@ -214,6 +226,156 @@ TEST(KeyAdapter, FocusLossReleasesEveryHeldKey)
     EXPECT_TRUE(keys->held().empty());
     QTest::keyRelease(&window, Qt::Key_Left); // the late release of a key already let go
     EXPECT_EQ(released.size(), 2u);
+}
+
+// X11 key codes of the keys below, as a real keyboard's events carry them.
+constexpr quint32 kScanZ = 52, kScanUp = 111, kScanLeft = 113, kScanRight = 114;
+
+// A key event as the X server sends it: with its key code and its timestamp.
+void sendKey(QWidget* to, QEvent::Type type, int key, quint32 scanCode, ulong timestamp, bool marked = false)
+{
+    QKeyEvent e(type, key, Qt::NoModifier, scanCode, 0, 0, QString(), marked);
+    e.setTimestamp(timestamp);
+    QApplication::sendEvent(to, &e);
+}
+
+struct LoggingAdapter {
+    explicit LoggingAdapter(QWidget* window)
+        : keys(new kv::KeyAdapter(window, {[this](int key, Qt::KeyboardModifiers) {
+                                               log.push_back("down " + name(key));
+                                               return true;
+                                           },
+                                           [this](int key) { log.push_back("up " + name(key)); },
+                                           [this](int key) { log.push_back("again " + name(key)); }}))
+    {}
+    // Declared after its window, it goes first: the window's last events must not reach the log.
+    ~LoggingAdapter() { keys->detach(false); }
+    LoggingAdapter(const LoggingAdapter&) = delete;
+    LoggingAdapter& operator=(const LoggingAdapter&) = delete;
+
+    static std::string name(int key)
+    {
+        switch (key) {
+        case Qt::Key_Z: return "Z";
+        case Qt::Key_Up: return "Up";
+        case Qt::Key_Left: return "Left";
+        case Qt::Key_Right: return "Right";
+        default: return std::to_string(key);
+        }
+    }
+    std::vector<std::string> take() { return std::exchange(log, {}); }
+
+    std::vector<std::string> log;
+    kv::KeyAdapter* keys;
+};
+
+TEST(KeyAdapter, ARepeatWhoseHalvesArriveApartIsStillARepeat)
+{
+    // On a busy machine Qt sees the release of a repeat before its press has arrived, and marks
+    // neither: the X server's keymap and the timestamps tell.
+    kv::test::FakeKeyboard keyboard;
+    QWidget window;
+    LoggingAdapter a(&window);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    auto key = [&](QEvent::Type type, ulong at) { sendKey(&window, type, Qt::Key_Z, kScanZ, at); };
+
+    keyboard.down = {kScanZ};
+    key(QEvent::KeyPress, 100);
+    key(QEvent::KeyRelease, 760); // the repeat's release, the key still down
+    EXPECT_TRUE(a.keys->isHeld(Qt::Key_Z));
+    key(QEvent::KeyPress, 760); // its press, with the same timestamp
+    key(QEvent::KeyRelease, 800);
+    key(QEvent::KeyPress, 801); // a millisecond apart: within the repeat interval
+    EXPECT_EQ(a.take(), (std::vector<std::string>{"down Z", "again Z", "again Z"}));
+
+    // The key goes up before its last repeat is handled: the release counts, the late press not.
+    keyboard.down.clear();
+    key(QEvent::KeyRelease, 840);
+    key(QEvent::KeyPress, 840);
+    key(QEvent::KeyRelease, 845);
+    EXPECT_EQ(a.take(), (std::vector<std::string>{"up Z"}));
+    EXPECT_FALSE(a.keys->isHeld(Qt::Key_Z));
+
+    // Let go and pressed again before the release is handled: two presses.
+    keyboard.down = {kScanZ};
+    key(QEvent::KeyPress, 2000);
+    key(QEvent::KeyRelease, 2100);
+    key(QEvent::KeyPress, 2300);
+    EXPECT_EQ(a.take(), (std::vector<std::string>{"down Z", "up Z", "down Z"}));
+
+    // A release whose press never comes: let go once the key is up.
+    key(QEvent::KeyRelease, 2500);
+    keyboard.down.clear();
+    (void)QTest::qWaitFor([&] { return !a.log.empty(); }, 2000);
+    EXPECT_EQ(a.log, (std::vector<std::string>{"up Z"}));
+}
+
+TEST(KeyAdapter, APopupTakesTheKeyboardAndGivesBackTheKeysStillDown)
+{
+    kv::test::FakeKeyboard keyboard;
+    QWidget window;
+    auto* bar = new QMenuBar(&window);
+    QMenu* menu = bar->addMenu(QStringLiteral("&Hra"));
+    menu->addAction(QStringLiteral("&Nová hra"));
+    LoggingAdapter a(&window);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+
+    keyboard.down = {kScanLeft, kScanUp};
+    sendKey(&window, QEvent::KeyPress, Qt::Key_Left, kScanLeft, 100);
+    sendKey(&window, QEvent::KeyPress, Qt::Key_Up, kScanUp, 110);
+    menu->popup(window.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }));
+    QTest::qWait(50); // the window system's events of the opening
+    EXPECT_EQ(a.take(), (std::vector<std::string>{"down Left", "down Up", "up Left", "up Up"}));
+    EXPECT_TRUE(a.keys->held().empty());
+
+    // The menu has the keyboard: Left goes up there, and what it hands on is not the game's.
+    keyboard.down.erase(kScanLeft);
+    sendKey(menu, QEvent::KeyRelease, Qt::Key_Left, kScanLeft, 300);
+    sendKey(&window, QEvent::KeyPress, Qt::Key_Right, kScanRight, 310);
+    EXPECT_TRUE(a.log.empty());
+
+    menu->close();
+    QTest::qWait(50);
+    EXPECT_EQ(a.log, (std::vector<std::string>{"down Up"}));
+    EXPECT_EQ(a.keys->held(), (std::set<int>{Qt::Key_Up}));
+}
+
+TEST(KeyAdapter, AKeyLetGoWhileTheWindowWasAwayActsAgainOnlyWhileStillDown)
+{
+    kv::test::FakeKeyboard keyboard;
+    QWidget window;
+    LoggingAdapter a(&window);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    keyboard.down = {kScanRight, kScanZ};
+    sendKey(&window, QEvent::KeyPress, Qt::Key_Right, kScanRight, 100);
+    sendKey(&window, QEvent::KeyPress, Qt::Key_Z, kScanZ, 120);
+
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(activate(&other));
+    EXPECT_EQ(a.take(), (std::vector<std::string>{"down Right", "down Z", "up Z", "up Right"}));
+    keyboard.down = {kScanRight};
+    ASSERT_TRUE(activate(&window));
+    (void)QTest::qWaitFor([&] { return !a.log.empty(); }, 2000);
+    EXPECT_EQ(a.take(), (std::vector<std::string>{"down Right"}));
+
+    // Away again; the key repeat of the key still held reaches the window once it is back.
+    ASSERT_TRUE(activate(&other));
+    keyboard.down.clear();
+    ASSERT_TRUE(activate(&window));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.take(), (std::vector<std::string>{"up Right"}));
+    keyboard.down = {kScanRight};
+    sendKey(&window, QEvent::KeyPress, Qt::Key_Right, kScanRight, 900, true);
+    EXPECT_EQ(a.take(), (std::vector<std::string>{"down Right"}));
+    keyboard.down.clear();
+    sendKey(&window, QEvent::KeyRelease, Qt::Key_Right, kScanRight, 950);
+    sendKey(&window, QEvent::KeyPress, Qt::Key_Z, kScanZ, 960, true); // a stray repeat of a key that is up
+    EXPECT_EQ(a.take(), (std::vector<std::string>{"up Right"}));
 }
 
 class FormHooks : public ::testing::Test {
@@ -270,8 +432,8 @@ protected:
         auto* w = new QWidget;
         ticks.start(ticks.add("step", 10, [this] { ++steps; }));
         new kv::TickDriver(ticks, w);
-        keys = new kv::KeyAdapter(w, {[](int, Qt::KeyboardModifiers) { return true; },
-                                      [this](int key) { released.push_back(key); }});
+        keys = new kv::KeyAdapter(
+            w, {[](int, Qt::KeyboardModifiers) { return true; }, [this](int key) { released.push_back(key); }});
         return w;
     }
 
