@@ -8,9 +8,11 @@
 #include "platform/rnd.h"
 #include "platform/tick_driver.h"
 #include "platform/ui.h"
+#include "support/fake_keyboard.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -237,6 +239,79 @@ TEST_F(FootballWindows, HeldArrowMovesBlueF2PausesCtrlShowsTheView)
     EXPECT_TRUE(view->isVisible());
     key(w, Qt::Key_Control, false);
     EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(FootballWindows, AHeldArrowMovesBlueAgainAfterANewMatch)
+{
+    openStart();
+    MatchForm* m = chooseOpponent(2);
+    QWidget* w = m->window();
+    const MatchState& s = m->match().state();
+    key(w, Qt::Key_Up, true);
+    m->match().ticks().advance(2000);
+    EXPECT_EQ(s.Blue.Top, 360);
+
+    // F1 with Up still held: the new match puts Blue back, and Up runs it up again.
+    QTest::keyClick(w, Qt::Key_F1);
+    EXPECT_EQ(s.Blue.Top, 3960);
+    m->match().ticks().advance(30);
+    EXPECT_EQ(s.Blue.Top, 3960 - 3 * 240);
+
+    // A new match that clears the flags (as a return to the window does): the next repeat of
+    // the held arrow sets its flag again.
+    m->match().newMatch();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(w, &repeat);
+    m->match().ticks().advance(30);
+    EXPECT_EQ(s.Blue.Top, 3960 - 3 * 240);
+    key(w, Qt::Key_Up, false);
+}
+
+TEST_F(FootballWindows, AnArrowLetGoWhileTheMenuIsOpenIsUpAfterIt)
+{
+    constexpr quint32 kScanDown = 116; // the X key code of the down arrow
+    kv::test::FakeKeyboard keyboard;
+    openStart();
+    MatchForm* m = chooseOpponent(3);
+    QWidget* w = m->window();
+    const MatchState& s = m->match().state();
+    auto* menu = child<QMenu>(form::frmPlayer1, "mnuFIle");
+    auto send = [&](QWidget* to, QEvent::Type type, ulong at) {
+        QKeyEvent e(type, Qt::Key_Down, Qt::NoModifier, kScanDown, 0, 0);
+        e.setTimestamp(at);
+        QApplication::sendEvent(to, &e);
+    };
+    auto openAndClose = [&](bool letGo) {
+        menu->popup(w->mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }));
+        if (letGo) { // the release goes to the menu, which has the keyboard
+            keyboard.down.clear();
+            send(menu, QEvent::KeyRelease, 500);
+        }
+        menu->close();
+        QTest::qWait(50);
+    };
+
+    // Paused, Blue stands while Down is held; the menu opens, Down goes up in it, the menu closes.
+    m->mnuPause_Click();
+    keyboard.down = {kScanDown};
+    send(w, QEvent::KeyPress, 100);
+    openAndClose(true);
+    m->mnuPause_Click();
+    ASSERT_FALSE(s.paused);
+    m->match().ticks().advance(300);
+    EXPECT_EQ(s.Blue.Top, 3960) << "Blue runs on with Down let go";
+
+    // Held through the menu, Down still moves Blue afterwards.
+    m->mnuPause_Click();
+    keyboard.down = {kScanDown};
+    send(w, QEvent::KeyPress, 1000);
+    openAndClose(false);
+    m->mnuPause_Click();
+    m->match().ticks().advance(30);
+    EXPECT_EQ(s.Blue.Top, 3960 + 3 * 240);
+    keyboard.down.clear();
+    send(w, QEvent::KeyRelease, 1500);
 }
 
 TEST_F(FootballWindows, EscLeavesTheMatchHiddenPausedAndFresh)

@@ -163,6 +163,15 @@ QWidget* MatchForm::createWindow()
                                            match_.keyUp(code);
                                            refresh();
                                        }
+                                   },
+                               // Every key event sets its flag again, repeats included: a held
+                               // arrow moves Blue again after a new match cleared the flags.
+                               .repeat =
+                                   [this](int key) {
+                                       if (const int code = keyCode(key); code && code != vk::Esc) {
+                                           match_.keyDown(code);
+                                           refresh();
+                                       }
                                    }});
     w->adjustSize();
     w->move(centredPosition(w->size()));
@@ -206,6 +215,12 @@ QWidget* MatchForm::pitchWidget() const { return pitch_; }
 void MatchForm::mnuNewGame_Click()
 {
     match_.newMatch();
+    // The new match starts with every flag up; a key still held sets its own again at once, as its
+    // next repeat would (X repeats only the key pressed last, so after F1 none comes).
+    if (keys_)
+        for (int key : keys_->held())
+            if (const int code = keyCode(key); code && code != vk::Esc)
+                match_.keyDown(code);
     refresh();
 }
 
