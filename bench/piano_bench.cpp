@@ -7,7 +7,6 @@
 #include "platform/audio/midi_message.h"
 #include "platform/audio/midi_out.h"
 #include "platform/audio/synth.h"
-#include "platform/audio/system_midi_out.h"
 #include "platform/dialogs.h"
 #include "platform/form_names.h"
 #include "platform/forms.h"
@@ -74,27 +73,23 @@ BENCHMARK(BM_PianoOpenAndClose)->Unit(benchmark::kMillisecond);
 
 void BM_SynthChordSecond(benchmark::State& state)
 {
-    kv::SystemMidiOut out(kv::Synth::Mode::Offline);
-    kv::MidiOut* previous = kv::setMidiOut(&out);
-    kv::piano::Piano piano;
-    if (!piano.load()) {
+    // The program's synth at the output's rate, rendered offline: a chord of Z, C and B.
+    kv::Synth synth(48000);
+    if (synth.open() != 0) {
         state.SkipWithError("the built-in synth did not open (no SoundFont?)");
-        kv::setMidiOut(previous);
         return;
     }
     double rendered = 0;
     for (auto _ : state) {
-        for (char c : {'Z', 'C', 'B'})
-            piano.keyDown(c);
-        benchmark::DoNotOptimize(out.synth().render(44100));
-        for (char c : {'Z', 'C', 'B'})
-            piano.keyUp(c);
+        for (int note : {60, 64, 67})
+            synth.shortMsg(kv::noteOnMsg(0, note, 127));
+        benchmark::DoNotOptimize(synth.render(48000));
+        for (int note : {60, 64, 67})
+            synth.shortMsg(kv::noteOffMsg(0, note));
         rendered += 1.0;
     }
     // Seconds of sound per second of work: the share of a core the live synth needs is 1 / this.
     state.counters["realtime_x"] = benchmark::Counter(rendered, benchmark::Counter::kIsRate);
-    piano.unload();
-    kv::setMidiOut(previous);
 }
 BENCHMARK(BM_SynthChordSecond)->Unit(benchmark::kMillisecond);
 

@@ -130,9 +130,10 @@ def wait_menu(s, app):
     return menu
 
 
-def start(s):
-    """Starts the program; returns it and its menu, ready for clicks."""
-    app = s.start_app()
+def start(s, env=None):
+    """Starts the program (with `env` added to its environment); returns it and its menu, ready
+    for clicks."""
+    app = s.start_app(env=env)
     return app, wait_menu(s, app)
 
 

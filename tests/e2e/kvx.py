@@ -462,6 +462,8 @@ class Session:
         })
         # Without a private bus nothing should reach the developer's desktop session.
         e["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address or "unix:path=/nonexistent/kvadrik-e2e"
+        # Nor its sound server: a test that listens starts one of its own (pulse.py).
+        e["PULSE_SERVER"] = "unix:/nonexistent/kvadrik-e2e-pulse"
         e.update(extra)
         return e
 

@@ -4,10 +4,11 @@
 #include <filesystem>
 
 #include "piano/core/piano.h"
+#include "platform/audio/engine_outputs.h"
 #include "platform/audio/midi_out.h"
 #include "platform/audio/synth.h"
-#include "platform/audio/system_midi_out.h"
 #include "signal_analysis.h"
+#include "support/engine_fixture.h"
 
 namespace kv::piano {
 namespace {
@@ -20,7 +21,8 @@ protected:
     {
         ASSERT_TRUE(std::filesystem::exists(soundFontPath())) << "no General MIDI SoundFont at " << soundFontPath();
         previous_ = setMidiOut(&out);
-        ASSERT_TRUE(piano.load()) << out.synth().lastError();
+        ASSERT_TRUE(piano.load());
+        ASSERT_TRUE(test::eventually([&] { return m.engine->synthState() == AudioEngine::SynthState::Ready; }));
     }
     void TearDown() override
     {
@@ -28,7 +30,18 @@ protected:
         setMidiOut(previous_);
     }
 
-    SystemMidiOut out{Synth::Mode::Offline};
+    static AudioEngine::Options at44100()
+    {
+        auto options = test::quickEngineOptions();
+        options.rate = kSecond;
+        options.idleClose = std::chrono::hours(1); // the test takes its time between notes
+        return options;
+    }
+    // What the piano plays next, as the program's output would hear it.
+    std::vector<float> render(int frames) { return m.output->render(frames); }
+
+    test::ManualEngine m{at44100()};
+    EngineMidiOut out{m.engine};
     Piano piano;
 
 private:
@@ -38,7 +51,7 @@ private:
 TEST_F(PianoSoundTest, ZSoundsMiddleC)
 {
     piano.keyDown('Z');
-    const auto sound = out.synth().render(kSecond);
+    const auto sound = render(kSecond);
     const std::vector<float> steady(sound.begin() + kSecond / 10, sound.end() - kSecond / 10);
     EXPECT_GT(test::rms(steady), 1e-3);
     EXPECT_NEAR(test::harmonicSumPitch(steady, 44100), 261.63, 261.63 * 0.02);
@@ -47,7 +60,7 @@ TEST_F(PianoSoundTest, ZSoundsMiddleC)
 TEST_F(PianoSoundTest, SlashSoundsTheEAboveTheNextC)
 {
     piano.keyDown('/');
-    const auto sound = out.synth().render(kSecond);
+    const auto sound = render(kSecond);
     const std::vector<float> steady(sound.begin() + kSecond / 10, sound.end() - kSecond / 10);
     EXPECT_NEAR(test::harmonicSumPitch(steady, 44100), 659.26, 659.26 * 0.02);
 }
@@ -55,16 +68,16 @@ TEST_F(PianoSoundTest, SlashSoundsTheEAboveTheNextC)
 TEST_F(PianoSoundTest, ReleasedAndSilentNotesFallQuiet)
 {
     piano.keyDown('Z');
-    const auto held = out.synth().render(kSecond / 2);
+    const auto held = render(kSecond / 2);
     piano.keyUp('Z');
-    const auto after = out.synth().render(2 * kSecond);
+    const auto after = render(2 * kSecond);
     EXPECT_GT(test::rms(held, held.size() / 2), 1e-3);
     EXPECT_LT(test::rms(after, after.size() - kSecond / 2), 1e-5);
 
     // The loudness bar at its right end plays nothing at all.
     piano.vol_Change(0);
     piano.keyDown('X');
-    EXPECT_LT(test::rms(out.synth().render(kSecond / 2)), 1e-5);
+    EXPECT_LT(test::rms(render(kSecond / 2)), 1e-5);
 }
 
 } // namespace

@@ -45,10 +45,12 @@ public:
     int play(const std::string& path) override;
     int close(const std::string& path) override;
     bool finished() const override { return finishedAnswer; }
+    void prepare() override { ++prepares; }
 
     std::vector<std::string> commands;
     int result = 0;              // what every command returns
     bool finishedAnswer = false; // what finished() returns
+    int prepares = 0;            // calls of prepare(), kept apart from the commands
 
 private:
     MusicPlayer* previous_ = nullptr;

@@ -9,6 +9,9 @@ namespace kv {
 class MusicPlayer {
 public:
     virtual ~MusicPlayer() = default;
+    // Gets the synth ready in the background (a window that may play music has opened, or its
+    // sound was switched on), so that a later open and play start without a wait.
+    virtual void prepare() {}
     // Loads the file; returns a code of AudioResult (kAudioOk on success).
     virtual int open(const std::string& path) = 0;
     // Plays the file from its start, opening it first when it is not open; returns at once.

@@ -20,13 +20,13 @@ public:
         return *module;
     }
 
-    template <class T> std::unique_ptr<T> make(const char* factory)
+    template <class T, class... Args> std::unique_ptr<T> make(const char* factory, Args... args)
     {
         if (!loaded())
             return nullptr;
-        using Make = T* (*)();
+        using Make = T* (*)(Args...);
         auto make = reinterpret_cast<Make>(library_.resolve(factory));
-        return std::unique_ptr<T>(make ? make() : nullptr);
+        return std::unique_ptr<T>(make ? make(args...) : nullptr);
     }
 
     bool loaded()
@@ -62,7 +62,7 @@ public:
     {
         if (!tried_) {
             tried_ = true;
-            real_ = AudioModule::instance().make<WavePlayer>("kvadrik_audio_wave_player");
+            real_ = AudioModule::instance().make<WavePlayer>("kvadrik_audio_wave_player", &beep);
         }
         if (real_)
             real_->play(path, fallback);
@@ -77,6 +77,11 @@ private:
 
 class LazyMusicPlayer : public MusicPlayer {
 public:
+    void prepare() override
+    {
+        if (real())
+            real_->prepare();
+    }
     int open(const std::string& path) override { return real() ? real_->open(path) : kAudioNoOutput; }
     int play(const std::string& path) override { return real() ? real_->play(path) : kAudioNoOutput; }
     int close(const std::string& path) override { return real() ? real_->close(path) : kAudioNotOpen; }
@@ -128,8 +133,7 @@ private:
 } // namespace
 
 SystemAudio::SystemAudio()
-    : waves_(std::make_unique<LazyWavePlayer>()),
-      music_(std::make_unique<LazyMusicPlayer>()),
+    : waves_(std::make_unique<LazyWavePlayer>()), music_(std::make_unique<LazyMusicPlayer>()),
       midi_(std::make_unique<LazyMidiOut>())
 {
     previousWaves_ = setWavePlayer(waves_.get());

@@ -3,9 +3,10 @@
 // midiOut() while this object lives. main() creates one after the QApplication (library
 // kvadrik_audio_system). Making it opens and loads nothing: the outputs live in a module of their
 // own (kvadrik-audio.so, beside the program or in <libdir>/kvadrik) loaded at the first call, and
-// each reaches its device at its first use. Without the module or without a device (no sound
-// card, no PulseAudio, no ALSA sequencer) everything stays silent and says so only in the result
-// codes; a wave asked to beep still beeps.
+// share one audio output that opens at the first sound (engine_outputs.h). Without the module or
+// without a device (no sound server, no sound card, no ALSA sequencer) everything stays silent;
+// the result codes say so, and the program says it once on the terminal. A wave asked to beep
+// still beeps.
 #include <memory>
 
 namespace kv {

@@ -13,7 +13,8 @@ enum class WaveFallback {
 class WavePlayer {
 public:
     virtual ~WavePlayer() = default;
-    // Starts the file at `path` and returns at once; a new sound cuts the one still playing.
+    // Starts the file at `path` and returns at once. Playing a file again while it sounds starts
+    // it again from its beginning; different files sound together.
     virtual void play(const std::string& path, WaveFallback fallback) = 0;
 };
 

@@ -1,9 +1,9 @@
 // Whole games on virtual time: the loop, its waits, row removal, levels, points and the music.
 #include "games/blocks/core/pieces.h"
 #include "games/blocks/core/tumblix.h"
-#include "support/audio_fakes.h"
 #include "platform/clock.h"
 #include "platform/rnd.h"
+#include "support/audio_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -448,6 +448,22 @@ TEST_F(Loop, SoundsSwitchedOnDuringAGameStartTheTuneAtTheNextWait)
     EXPECT_EQ(music.commands.size(), 2u);
     t.EndGame();
     EXPECT_EQ(music.commands.back(), "close /data/Stavix.mid");
+}
+
+// The synth takes a while to load: it starts when the window shows or the sounds are switched on,
+// never waiting for New Game, and nothing loads with the sounds off.
+TEST_F(Loop, TheTuneIsReadiedWhenTheWindowShowsOrTheSoundsAreSwitchedOn)
+{
+    EXPECT_EQ(music.prepares, 0);
+    t.OptionsClosed();
+    EXPECT_EQ(music.prepares, 0) << "sounds are off";
+    t.PlaySounds = true;
+    t.OptionsClosed();
+    EXPECT_EQ(music.prepares, 1);
+    t.setView(nullptr);
+    t.setView(&view);
+    EXPECT_EQ(music.prepares, 2);
+    EXPECT_TRUE(music.commands.empty()) << "readying sends no command";
 }
 
 TEST_F(Loop, WithSoundsOffNothingIsHeard)

@@ -2,14 +2,18 @@
 // the mapper, and the device list a device menu shows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/audio/alsa_midi_ports.h"
-#include "support/audio_fakes.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_result.h"
+#include "platform/audio/engine_outputs.h"
 #include "platform/audio/midi_message.h"
-#include "platform/audio/system_midi_out.h"
+#include "platform/audio/synth.h"
 #include "signal_analysis.h"
+#include "support/audio_fakes.h"
+#include "support/engine_fixture.h"
 
 namespace kv {
 namespace {
@@ -18,12 +22,14 @@ bool haveSequencer() { return std::filesystem::exists("/dev/snd/seq"); }
 
 TEST(AlsaMidiPorts, WithoutASequencerThereAreNoPortsAndOpeningReportsIt)
 {
-    if (haveSequencer()) GTEST_SKIP() << "this machine has an ALSA sequencer";
+    if (haveSequencer())
+        GTEST_SKIP() << "this machine has an ALSA sequencer";
     AlsaMidiPorts ports;
     EXPECT_FALSE(ports.available());
     EXPECT_EQ(ports.count(), 0);
     EXPECT_EQ(ports.name(0), "");
-    for (int port : {0, 1, -1}) EXPECT_EQ(ports.open(port), kAudioBadDevice);
+    for (int port : {0, 1, -1})
+        EXPECT_EQ(ports.open(port), kAudioBadDevice);
     EXPECT_FALSE(ports.isOpen());
     ports.send(noteOnMsg(0, 60, 100)); // lost, harmlessly
     ports.close();
@@ -38,61 +44,79 @@ TEST(AlsaMidiPorts, PortsThatAreNotThereCannotBeOpened)
     EXPECT_EQ(ports.name(n), "");
 }
 
-TEST(SystemMidiOut, TheMapperIsTheBuiltInSynth)
+// The mapper on an engine whose output the test pulls.
+struct EngineMidi {
+    test::ManualEngine m;
+    EngineMidiOut out{m.engine};
+};
+
+TEST(EngineMidiOut, TheMapperIsTheBuiltInSynth)
 {
     ASSERT_TRUE(std::filesystem::exists(soundFontPath()))
-        << "No General MIDI SoundFont at " << soundFontPath()
-        << " (install the Debian package timgm6mb-soundfont)";
-    SystemMidiOut out(Synth::Mode::Offline);
-    ASSERT_EQ(out.open(kMidiMapper), kAudioOk);
-    out.shortMsg(noteOnMsg(0, 60, 127));
-    EXPECT_GT(test::rms(out.synth().render(4410)), 1e-3);
-    EXPECT_EQ(out.close(), kAudioOk);
-    EXPECT_FALSE(out.synth().isOpen());
-    EXPECT_EQ(out.close(), kAudioOk) << "closing twice is harmless";
+        << "No General MIDI SoundFont at " << soundFontPath() << " (install the Debian package timgm6mb-soundfont)";
+    EngineMidi e;
+    ASSERT_EQ(e.out.open(kMidiMapper), kAudioOk) << "opening the mapper probes the output";
+    ASSERT_TRUE(test::eventually([&] { return e.m.engine->synthState() == AudioEngine::SynthState::Ready; }));
+    e.out.shortMsg(noteOnMsg(0, 60, 127));
+    EXPECT_GT(test::rms(e.m.output->render(4410)), 1e-3);
+    EXPECT_EQ(e.out.close(), kAudioOk);
+    EXPECT_LT(test::rms(e.m.output->render(22050), 22050 / 5), 3e-3) << "closing silences the held note";
+    EXPECT_LT(test::rms(e.m.output->render(4410)), 1e-5);
+    EXPECT_EQ(e.out.close(), kAudioOk) << "closing twice is harmless";
 }
 
-TEST(SystemMidiOut, ADeviceThatIsNotThereGivesACodeAndLosesMessages)
+TEST(EngineMidiOut, TheMapperSaysAtOnceWhenThereIsNoOutputOrNoSoundFont)
 {
-    SystemMidiOut out(Synth::Mode::Offline);
-    const int n = out.deviceCount();
+    {
+        EngineMidi e;
+        e.m.output->refuse = true;
+        EXPECT_EQ(e.out.open(kMidiMapper), kAudioNoOutput);
+        e.out.shortMsg(noteOnMsg(0, 60, 127)); // lost, harmlessly
+        EXPECT_EQ(e.out.close(), kAudioOk);
+    }
+    {
+        const char* old = std::getenv("KVADRIK_SOUNDFONT");
+        const std::string saved = old ? old : "";
+        setenv("KVADRIK_SOUNDFONT", "/nonexistent/folder with blanks/none.sf2", 1);
+        EngineMidi e;
+        EXPECT_EQ(e.out.open(kMidiMapper), kAudioNoSoundFont);
+        EXPECT_EQ(e.m.output->openCount(), 0);
+        if (old)
+            setenv("KVADRIK_SOUNDFONT", saved.c_str(), 1);
+        else
+            unsetenv("KVADRIK_SOUNDFONT");
+    }
+}
+
+TEST(EngineMidiOut, ADeviceThatIsNotThereGivesACodeAndLosesMessages)
+{
+    EngineMidi e;
+    const int n = e.out.deviceCount();
     if (!haveSequencer()) {
         EXPECT_EQ(n, 0);
     }
-    EXPECT_EQ(out.open(n), kAudioBadDevice);
-    out.shortMsg(noteOnMsg(0, 60, 127));
-    EXPECT_EQ(out.close(), kAudioOk);
-}
-
-TEST(SystemMidiOut, LiveMapperOpensOrSaysWhyNot)
-{
-    // With no sound server and no sound card this must come back with a code, not hang or throw.
-    SystemMidiOut out;
-    const int code = out.open(kMidiMapper);
-    EXPECT_TRUE(code == kAudioOk || code == kAudioNoOutput || code == kAudioNoSoundFont) << code;
-    out.shortMsg(noteOnMsg(0, 60, 1));
-    out.shortMsg(noteOffMsg(0, 60));
-    EXPECT_EQ(out.close(), kAudioOk);
+    EXPECT_EQ(e.out.open(n), kAudioBadDevice);
+    e.out.shortMsg(noteOnMsg(0, 60, 127));
+    EXPECT_EQ(e.out.close(), kAudioOk);
 }
 
 TEST(MidiDeviceList, TheSynthComesFirstThenEveryPort)
 {
-    SystemMidiOut out(Synth::Mode::Offline);
-    const auto list = midiDeviceList(out, "MIDI Mapper");
-    ASSERT_EQ(static_cast<int>(list.size()), out.deviceCount() + 1);
+    EngineMidi e;
+    const auto list = midiDeviceList(e.out, "MIDI Mapper");
+    ASSERT_EQ(static_cast<int>(list.size()), e.out.deviceCount() + 1);
     EXPECT_EQ(list[0], "MIDI Mapper");
 }
 
 // What the piano relies on holds for the real output and for the fake that stands in for it.
-template <class Out>
-class MidiOutContract : public ::testing::Test {
+template <class Out> class MidiOutContract : public ::testing::Test {
 protected:
     Out out;
 };
-struct OfflineMidiOut : SystemMidiOut {
-    OfflineMidiOut() : SystemMidiOut(Synth::Mode::Offline) {}
+struct ManualEngineMidiOut : test::ManualEngine, EngineMidiOut {
+    ManualEngineMidiOut() : EngineMidiOut(engine) {}
 };
-using MidiOuts = ::testing::Types<OfflineMidiOut, RecordingMidiOut>;
+using MidiOuts = ::testing::Types<ManualEngineMidiOut, RecordingMidiOut>;
 TYPED_TEST_SUITE(MidiOutContract, MidiOuts);
 
 TYPED_TEST(MidiOutContract, OpensTheMapperRefusesUnknownDevicesAndClosesHarmlessly)

@@ -25,13 +25,16 @@ class ScopedSoundFont {
 public:
     explicit ScopedSoundFont(const std::string& path)
     {
-        if (const char* old = std::getenv("KVADRIK_SOUNDFONT")) saved_ = old;
+        if (const char* old = std::getenv("KVADRIK_SOUNDFONT"))
+            saved_ = old;
         setenv("KVADRIK_SOUNDFONT", path.c_str(), 1);
     }
     ~ScopedSoundFont()
     {
-        if (saved_) setenv("KVADRIK_SOUNDFONT", saved_->c_str(), 1);
-        else unsetenv("KVADRIK_SOUNDFONT");
+        if (saved_)
+            setenv("KVADRIK_SOUNDFONT", saved_->c_str(), 1);
+        else
+            unsetenv("KVADRIK_SOUNDFONT");
     }
 
 private:
@@ -43,8 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(std::filesystem::exists(soundFontPath()))
-            << "No General MIDI SoundFont at " << soundFontPath()
-            << " (install the Debian package timgm6mb-soundfont)";
+            << "No General MIDI SoundFont at " << soundFontPath() << " (install the Debian package timgm6mb-soundfont)";
         ASSERT_EQ(synth.open(), kAudioOk) << synth.lastError();
     }
 
@@ -56,7 +58,7 @@ protected:
         return {sound.begin() + kSecond / 10, sound.end() - kSecond / 10};
     }
 
-    Synth synth{Synth::Mode::Offline, kRate};
+    Synth synth{kRate};
 };
 
 TEST(ShortMsg, PacksStatusNoteAndVelocityIntoOneValue)
@@ -115,7 +117,7 @@ TEST_F(SynthTest, ChannelTenPlaysPercussionNotThePiano)
 TEST(SynthOpen, AMissingSoundFontIsReportedNotThrown)
 {
     ScopedSoundFont missing("/nonexistent/folder with blanks/none.sf2");
-    Synth synth(Synth::Mode::Offline);
+    Synth synth;
     EXPECT_EQ(synth.open(), kAudioNoSoundFont);
     EXPECT_FALSE(synth.isOpen());
     synth.shortMsg(noteOnMsg(0, 60, 100)); // lost, harmlessly
@@ -125,10 +127,12 @@ TEST(SynthOpen, AMissingSoundFontIsReportedNotThrown)
 TEST(SynthOpen, NotASoundFontIsReportedNotThrown)
 {
     const auto notFont = test::scratch("not a font.sf2");
-    { std::ofstream(notFont) << "this is no SoundFont"; }
+    {
+        std::ofstream(notFont) << "this is no SoundFont";
+    }
     {
         ScopedSoundFont broken(notFont.string());
-        Synth synth(Synth::Mode::Offline);
+        Synth synth;
         EXPECT_EQ(synth.open(), kAudioNoSoundFont);
     }
     std::filesystem::remove(notFont);

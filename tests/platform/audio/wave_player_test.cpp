@@ -1,14 +1,12 @@
-// The Qt Multimedia wave player: the two answers to a missing file, and one effect per file.
-// These machines may have no audio device; the player must cope with that too.
+// The wave player on the engine: the two answers to a missing file, and what the output plays.
 #include <gtest/gtest.h>
 
-#include <QTest>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "platform/audio/qt_wave_player.h"
+#include "platform/audio/engine_outputs.h"
+#include "signal_analysis.h"
+#include "support/engine_fixture.h"
 #include "test_files.h"
 
 namespace kv {
@@ -17,7 +15,8 @@ namespace {
 class WavePlayerTest : public ::testing::Test {
 protected:
     int beeps = 0;
-    QtWavePlayer player{[this] { ++beeps; }};
+    test::ManualEngine m;
+    EngineWavePlayer player{m.engine, [this] { ++beeps; }};
 };
 
 TEST_F(WavePlayerTest, AMissingFileIsSilentOrTheDefaultSoundAsAsked)
@@ -36,33 +35,34 @@ TEST_F(WavePlayerTest, AMissingFileIsSilentOrTheDefaultSoundAsAsked)
         player.play(c.path, c.fallback);
         EXPECT_EQ(beeps, c.beeps);
     }
-    EXPECT_EQ(player.effectCount(), 0) << "nothing is kept for a file that is not there";
+    EXPECT_EQ(m.output->openCount(), 0) << "nothing to play, nothing opened";
 }
 
 TEST_F(WavePlayerTest, AFileThatDoesNotDecodeGivesTheDefaultSoundOnlyWhenAsked)
 {
     const auto broken = test::scratch("broken.wav");
-    { std::ofstream(broken) << "RIFF....WAVEnot really"; }
+    {
+        std::ofstream(broken) << "RIFF....WAVEnot really";
+    }
     player.play(broken.string(), WaveFallback::Beep);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return beeps == 1; }, 5000));
     player.play(broken.string(), WaveFallback::Silent);
     player.play(broken.string(), WaveFallback::Beep);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return beeps == 2; }, 5000));
-    QTest::qWait(50);
     EXPECT_EQ(beeps, 2);
     std::filesystem::remove(broken);
 }
 
-TEST_F(WavePlayerTest, ASoundPlayedOftenReusesOneEffect)
+// The puzzle's pop played on every move, faster than it lasts: every play is heard from its start,
+// never cut to nothing, and a good file never gives the default sound.
+TEST_F(WavePlayerTest, ASoundPlayedOftenIsHeardEveryTime)
 {
-    for (int i = 0; i < 50; ++i) {
-        player.play(test::binFile("Stavix3.wav").string(), WaveFallback::Beep);
-        player.play(test::binFile("Stavix2.wav").string(), WaveFallback::Beep);
+    const std::string pop = test::binFile("Zavid1.wav").string();
+    for (int move = 0; move < 20; ++move) {
+        SCOPED_TRACE(move);
+        player.play(pop, WaveFallback::Beep);
+        ASSERT_TRUE(test::eventually([&] { return m.output->openNow(); }));
+        EXPECT_GT(test::rms(m.output->render(22050 / 50)), 1e-3); // its first 20 ms
     }
-    QTest::qWait(100); // let the effects load (or fail for want of a device) while we watch
-    player.play(test::binFile("Stavix1.wav").string(), WaveFallback::Silent);
-    EXPECT_EQ(player.effectCount(), 3);
-    EXPECT_EQ(beeps, 0) << "a good file never gives the default sound";
+    EXPECT_EQ(beeps, 0);
 }
 
 } // namespace

@@ -32,8 +32,10 @@ std::unique_ptr<Tumblix>& engineSlot()
 
 Tumblix::Tumblix()
 {
-    waitTick_ = ticks_.add("wait", 0, [this] { poke(); }, Ticks::Kind::OneShot);
-    musicTick_ = ticks_.add("music", 0, [this] { poke(); }, Ticks::Kind::OneShot);
+    waitTick_ = ticks_.add(
+        "wait", 0, [this] { poke(); }, Ticks::Kind::OneShot);
+    musicTick_ = ticks_.add(
+        "music", 0, [this] { poke(); }, Ticks::Kind::OneShot);
 }
 
 std::string Tumblix::soundPath(const std::string& name) const { return dataFolder_ + "/" + name; }
@@ -290,9 +292,7 @@ void Tumblix::run()
     inRun_ = true;
     for (bool going = true; going;) {
         switch (next_) {
-        case Step::Idle:
-            going = false;
-            break;
+        case Step::Idle: going = false; break;
         case Step::PassStart:
             if (Landed)
                 placeNextPiece();
@@ -481,8 +481,7 @@ bool Tumblix::KeyDown(int keyCode)
         else if (Game.gameRunning && Paused)
             Paused = false;
         break;
-    default:
-        return false;
+    default: return false;
     }
     poke();
     return true;
@@ -508,7 +507,25 @@ void Tumblix::PauseIfRunning()
     }
 }
 
-void Tumblix::OptionsClosed() { poke(); }
+void Tumblix::OptionsClosed()
+{
+    prepareMusic();
+    poke();
+}
+
+void Tumblix::setView(TumblixView* view)
+{
+    view_ = view;
+    if (view)
+        prepareMusic();
+}
+
+void Tumblix::prepareMusic()
+{
+    // The synth loads in the background while the child looks at the board, not at New Game.
+    if (PlaySounds)
+        musicPlayer().prepare();
+}
 
 void Tumblix::WindowClosing()
 {

@@ -41,10 +41,10 @@ private:
 
 struct GameState {
     Board board;
-    int lines = 0;       // rows removed in this game
-    int piece = 0;       // type of the falling piece, 1..7
-    int nextPiece = 0;   // type of the piece that comes next
-    int pieceX = 0;      // reference cell of the falling piece
+    int lines = 0;     // rows removed in this game
+    int piece = 0;     // type of the falling piece, 1..7
+    int nextPiece = 0; // type of the piece that comes next
+    int pieceX = 0;    // reference cell of the falling piece
     int pieceY = 0;
     int orientation = 0; // 1..4
     std::int64_t score = 0;
@@ -102,7 +102,8 @@ public:
     std::string musicPath() const { return soundPath("Stavix.mid"); }
 
     // The window that shows the game; nullptr when there is none.
-    void setView(TumblixView* view) { view_ = view; }
+    // The window shows itself to the engine; with sounds on, the synth gets ready meanwhile.
+    void setView(TumblixView* view);
     TumblixView* view() const { return view_; }
 
     // Virtual time: the window feeds it through a TickDriver, a test through advance().
@@ -123,10 +124,10 @@ public:
     // --- what the window hands over ---
     // A key of the game window; true when it is one of the game's keys (used or ignored).
     bool KeyDown(int keyCode);
-    void TogglePause();        // "&Pauza"
-    void EndGame();            // "&Koniec Hry"
-    void PauseIfRunning();     // the options open, or the window comes back from minimised
-    void OptionsClosed();      // the options may have switched sounds on or off
+    void TogglePause();    // "&Pauza"
+    void EndGame();        // "&Koniec Hry"
+    void PauseIfRunning(); // the options open, or the window comes back from minimised
+    void OptionsClosed();  // the options may have switched sounds on or off
     // The window goes: a running game ends at once (its music closed), the view is dropped.
     void WindowClosing();
 
@@ -156,6 +157,7 @@ private:
     void DrawBoard();
     void PlayWave(const char* name);
     void closeMusic();
+    void prepareMusic();
     void showLabels();
     void showScore();
     static int drawPiece();

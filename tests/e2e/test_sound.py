@@ -1,0 +1,177 @@
+"""What a child hears: the program plays into a PulseAudio server of the test's own (a null sink),
+whose monitor is recorded while real keys and clicks drive the puzzle and the piano.
+
+- The puzzle: every tile move after a shuffle is heard within 150 ms of its click.
+- The piano: Z held for a second is middle C, unbroken, and sounds within 30 ms of the key; a
+  piano left alone costs no processor time and holds no stream on the server.
+- The server killed and started again: the next key of the open piano is heard.
+"""
+import os
+import time
+import unittest
+
+import flows
+import kvx
+import pulse
+import test_puzzle
+
+PIANO = "Mini klavír"
+MIDDLE_C = 261.63
+# The small SoundFont loads in a moment; what the piano plays does not depend on the font.
+SMALL_FONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
+
+
+def cpu_seconds(pid):
+    """Processor time the process has used so far, all its threads."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_heard(rec, press, what, attempts=60):
+    """Plays a key until it is heard (the synth loads in the background when the piano opens)."""
+    for _ in range(attempts):
+        t = press()
+        if rec.onset_after(t, within=0.4) is not None:
+            return
+        time.sleep(0.3)
+    raise kvx.E2EError("%s never heard" % what)
+
+
+class Sound(unittest.TestCase):
+    def open_piano(self, s, server):
+        app, menu = flows.start(s, env=dict(server.env(), KVADRIK_SOUNDFONT=SMALL_FONT))
+        large = flows.open_exercise(s, app, menu, flows.FORM["Veľká"])
+        flows.click_node(s, large.earn_reward())
+        piano = s.wait_window(title=PIANO, pid=app.pid)
+        # The piano stays when its exercise goes: left alone, with nothing else that ticks.
+        menu = large.back_to_menu()
+        s.xdotool("windowactivate" if s.wm else "windowfocus", str(piano.id))
+        return app, menu, piano
+
+    def tap(self, keys, name, hold=0.15):
+        t = keys.key_down(name)
+        time.sleep(hold)
+        keys.key_up(name)
+        return t
+
+    def test_every_tile_move_of_the_puzzle_is_heard(self):
+        with kvx.Session("sound_puzzle", size=(1024, 768), a11y=True) as s:
+            server = pulse.PrivatePulse(s)
+            app, menu = flows.start(s, env=server.env())
+            ex = flows.open_exercise(s, app, menu, flows.FORM["Násobilka"])
+            flows.click_node(s, ex.earn_reward())
+            game = s.wait_window(title=test_puzzle.CAPTION, pid=app.pid)
+            test_puzzle.wait_tiles(s, app, game, lambda t: len(t) == 15, "the 4 x 4 board")
+            rec = server.record()
+            keys = pulse.XKeys(s.display)
+            try:
+                flows.click_button(s, app, "Zamiešať")
+                kvx.wait_for(lambda: (game.title() or "").startswith("Čas:"), 5, what="the shuffled board")
+                time.sleep(0.8)  # the shuffle's trill dies away
+                late = []
+                for move in range(12):
+                    board = test_puzzle.wait_tiles(s, app, game, lambda t: len(t) == 15, "the board")
+                    side = board[1][2]
+                    x0 = min(e[0] for e in board.values())
+                    y0 = min(e[1] for e in board.values())
+                    places = {((e[0] - x0) // side, (e[1] - y0) // side): n for n, e in board.items()}
+                    blank = next((c, r) for c in range(4) for r in range(4) if (c, r) not in places)
+                    beside = [places[p] for p in ((blank[0] - 1, blank[1]), (blank[0] + 1, blank[1]),
+                                                  (blank[0], blank[1] - 1), (blank[0], blank[1] + 1))
+                              if p in places]
+                    tile = beside[move % len(beside)]
+                    t = keys.click(*test_puzzle.centre(board[tile]))
+                    onset = rec.onset_after(t, within=0.5)
+                    if onset is None or onset - t > 0.150:
+                        late.append((move, None if onset is None else round((onset - t) * 1000)))
+                    test_puzzle.wait_tiles(s, app, game, lambda b, n=tile, e=board[tile]: n in b and b[n] != e,
+                                           "tile %d moved" % tile)
+                    time.sleep(0.25)
+                self.assertEqual(late, [], "moves not heard within 150 ms: (move, ms)")
+            finally:
+                keys.close()
+
+    def test_the_piano_sounds_clean_at_once_and_costs_nothing_when_left_alone(self):
+        with kvx.Session("sound_piano", size=(1024, 768), a11y=True) as s:
+            server = pulse.PrivatePulse(s)
+            app, menu, piano = self.open_piano(s, server)
+            rec = server.record()
+            keys = pulse.XKeys(s.display)
+            try:
+                wait_heard(rec, lambda: self.tap(keys, "x"), "the piano")
+
+                # Z held for a second, after a quiet moment (the output may have closed) and right
+                # after another key (it is open): five times each way.
+                latencies = []
+                for attempt in range(5):
+                    time.sleep(3 if attempt % 2 else 0.3)
+                    t = keys.key_down("z")
+                    time.sleep(1.0)
+                    keys.key_up("z")
+                    onset = rec.onset_after(t, within=0.5)
+                    self.assertIsNotNone(onset, "Z not heard")
+                    latencies.append(onset - t)
+                    held = rec.clip(onset, t + 1.0)
+                    levels = pulse.frame_levels(held)
+                    silent = float((levels < 1e-3).mean())
+                    hz = pulse.pitch(held[int(0.1 * pulse.RATE):])
+                    print("piano: key to sound %.1f ms, %.2f %% of 5 ms frames silent, %.1f Hz"
+                          % ((onset - t) * 1000, silent * 100, hz))
+                    self.assertLess(silent, 0.01, "gaps in a held note")
+                    self.assertAlmostEqual(hz, MIDDLE_C, delta=MIDDLE_C * 0.02)
+                latencies.sort()
+                self.assertLessEqual(latencies[len(latencies) // 2], 0.030, "key to sound (median)")
+
+                # Ten seconds of silence after the note: no processor time, no stream on the server.
+                time.sleep(3)
+                before, start = cpu_seconds(app.pid), time.monotonic()
+                time.sleep(10)
+                share = (cpu_seconds(app.pid) - before) / (time.monotonic() - start)
+                print("piano left alone: %.2f %% of a core" % (share * 100))
+                self.assertLess(share, 0.005, "an idle piano's share of a core")
+                self.assertEqual(server.streams(app.pid), [], "a stream stays open on the server")
+                self.assertTrue(app.running())
+            finally:
+                keys.close()
+
+    def test_the_open_piano_plays_again_after_the_sound_server_restarts(self):
+        with kvx.Session("sound_server_restart", size=(1024, 768), a11y=True) as s:
+            server = pulse.PrivatePulse(s)
+            app, menu, piano = self.open_piano(s, server)
+            rec = server.record()
+            keys = pulse.XKeys(s.display)
+            try:
+                wait_heard(rec, lambda: self.tap(keys, "x"), "the piano")
+                # Killed while a note sounds, then started again: the next key is heard.
+                keys.key_down("c")
+                time.sleep(0.3)
+                rec.stop()
+                server.kill()
+                time.sleep(0.5)
+                keys.key_up("c")
+                self.assertTrue(app.running(), "the program ended with the server")
+                server.start()
+                rec = server.record()
+                t = self.tap(keys, "z", hold=0.5)
+                self.assertIsNotNone(rec.onset_after(t, within=0.5), "the first key after the restart")
+
+                # Killed again, and played while it is away: silent and said nowhere, and heard
+                # again a few seconds after the server is back.
+                rec.stop()
+                server.kill()
+                for name in "vbn":
+                    self.tap(keys, name)
+                    time.sleep(0.3)
+                server.start()
+                rec = server.record()
+                wait_heard(rec, lambda: self.tap(keys, "z", hold=0.3), "the piano after its server came back",
+                           attempts=20)
+                self.assertTrue(app.running())
+                self.assertEqual({w.id for w in app.windows()}, {piano.id, menu.id}, "a message was shown")
+            finally:
+                keys.close()
+
+
+if __name__ == "__main__":
+    kvx.main()
