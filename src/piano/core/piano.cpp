@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -10,6 +12,24 @@
 #include "platform/numtext.h"
 
 namespace kv::piano {
+namespace {
+
+// For end-to-end tests only: with KVADRIK_MIDI_LOG naming a file, every message the piano sends is
+// appended to it as a line of eight hex digits, so that a test can count the notes of the real
+// program on a machine without any MIDI port to listen at. Nothing happens unless it is set.
+void logForTests(std::uint32_t msg)
+{
+    static std::FILE* const log = [] {
+        const char* path = std::getenv("KVADRIK_MIDI_LOG");
+        return path && *path ? std::fopen(path, "a") : nullptr;
+    }();
+    if (log) {
+        std::fprintf(log, "%08x\n", static_cast<unsigned>(msg));
+        std::fflush(log);
+    }
+}
+
+} // namespace
 
 int KeyToIndex(int keyCode)
 {
@@ -141,6 +161,7 @@ void Piano::send(std::uint32_t msg)
 {
     MidiMsg = msg;
     midiOut().shortMsg(msg);
+    logForTests(msg);
 }
 
 } // namespace kv::piano
