@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,8 +128,10 @@ TEST_F(KlavirTest, OpensAtItsLayout)
     QScrollBar* vol = form->vol();
     EXPECT_EQ(vol->geometry(), twipsRect(720, 2520, 1695, 255));
     EXPECT_EQ(vol->orientation(), Qt::Horizontal);
-    EXPECT_EQ(vol->value(), 127);
-    EXPECT_TRUE(vol->invertedAppearance()) << "127 at the left end, 0 at the right";
+    // The bar's value is the thumb's place from the left: 127 loudest at the left end, 0 at the right.
+    EXPECT_EQ(vol->value(), 0);
+    EXPECT_FALSE(vol->invertedAppearance());
+    EXPECT_EQ(form->piano().Volume, 127);
     EXPECT_EQ((std::vector<int>{vol->minimum(), vol->maximum()}), (std::vector<int>{0, 127}));
 
     auto* label = window->findChild<QLabel*>(QStringLiteral("Label1"));
@@ -193,7 +196,7 @@ TEST_F(KlavirTest, ComputerKeysPlayAndShowTheKeysDown)
     press(Qt::Key_Comma);
     EXPECT_TRUE(down(12));
     release(Qt::Key_Comma);
-    EXPECT_EQ(form->vol()->value(), 127);
+    EXPECT_EQ(form->vol()->value(), 0) << "the loudness bar moved";
     EXPECT_EQ(sent(), (std::vector<std::uint32_t>{noteOnMsg(0, 72, 127), noteOffMsg(0, 72)}));
 }
 
@@ -336,15 +339,73 @@ TEST_F(KlavirTest, TheLoudnessBarAtItsRightEndGivesVelocityZero)
     QTest::mousePress(vol, Qt::LeftButton, {}, thumb.center());
     QTest::mouseMove(vol, QPoint(vol->width() + 50, thumb.center().y()));
     QTest::mouseRelease(vol, Qt::LeftButton, {}, QPoint(vol->width() + 50, thumb.center().y()));
-    EXPECT_EQ(vol->value(), 0);
+    EXPECT_EQ(vol->value(), 127) << "the thumb at the right end";
+    EXPECT_EQ(form->piano().Volume, 0);
     press(Qt::Key_Z);
     EXPECT_EQ(sent(), (std::vector<std::uint32_t>{noteOnMsg(0, 60, 0)}));
     release(Qt::Key_Z);
     // A note already sounding keeps its loudness; the next one takes the new one.
-    vol->setValue(100);
+    vol->setValue(127 - 100);
     press(Qt::Key_X);
     EXPECT_EQ(sent(), (std::vector<std::uint32_t>{noteOffMsg(0, 60), noteOnMsg(0, 62, 100)}));
     release(Qt::Key_X);
+}
+
+TEST_F(KlavirTest, TheLoudnessBarMovesItsThumbWhereTheChildClicksAndSoundsAsThePlaceShows)
+{
+    // Left is the loudest (127), right is silent: the arrows, the track and the wheel move the
+    // thumb towards where the child clicked, and the loudness is the one the thumb's place shows.
+    QScrollBar* vol = form->vol();
+    auto rectOf = [&](QStyle::SubControl part) {
+        QStyleOptionSlider o;
+        o.initFrom(vol);
+        o.orientation = vol->orientation();
+        o.minimum = vol->minimum();
+        o.maximum = vol->maximum();
+        o.sliderPosition = o.sliderValue = vol->value();
+        o.singleStep = vol->singleStep();
+        o.pageStep = vol->pageStep();
+        o.upsideDown = vol->invertedAppearance();
+        return vol->style()->subControlRect(QStyle::CC_ScrollBar, &o, part, vol);
+    };
+    auto click = [&](QStyle::SubControl part) { QTest::mouseClick(vol, Qt::LeftButton, {}, rectOf(part).center()); };
+    auto thumb = [&] { return rectOf(QStyle::SC_ScrollBarSlider).center().x(); };
+    auto volume = [&] { return form->piano().Volume; };
+
+    ASSERT_LT(thumb(), vol->width() / 4) << "the thumb starts at the left end";
+    ASSERT_EQ(volume(), 127);
+    click(QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(volume(), 127) << "the left arrow at the loudest end";
+    click(QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(volume(), 126) << "the right arrow goes quieter";
+    click(QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(volume(), 127) << "the left arrow goes louder";
+
+    int x = thumb();
+    click(QStyle::SC_ScrollBarAddPage); // the track right of the thumb
+    EXPECT_GT(thumb(), x);
+    EXPECT_EQ(volume(), 127 - 8);
+    click(QStyle::SC_ScrollBarAddPage);
+    x = thumb();
+    click(QStyle::SC_ScrollBarSubPage); // the track left of the thumb
+    EXPECT_LT(thumb(), x);
+    EXPECT_EQ(volume(), 127 - 8);
+
+    // The wheel: whichever way it turns the thumb, the loudness follows the thumb's place.
+    for (int delta : {-120, 120}) {
+        SCOPED_TRACE(delta);
+        x = thumb();
+        const int before = volume();
+        const QPointF at = vol->rect().center();
+        QWheelEvent wheel(at, vol->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vol, &wheel);
+        ASSERT_NE(thumb(), x);
+        EXPECT_EQ(thumb() > x, volume() < before);
+    }
+    press(Qt::Key_Z);
+    EXPECT_EQ(sent(), (std::vector<std::uint32_t>{noteOnMsg(0, 60, volume())}));
+    release(Qt::Key_Z);
 }
 
 TEST_F(KlavirTest, ChoosingADeviceWhileAKeyIsHeld)
@@ -394,7 +455,8 @@ TEST_F(KlavirTest, ClosingReleasesTheKeysClosesTheOutputAndTheNextVisitStartsAfr
     open();
     EXPECT_TRUE(form->chan(0)->isChecked());
     EXPECT_FALSE(form->chan(4)->isChecked());
-    EXPECT_EQ(form->vol()->value(), 127);
+    EXPECT_EQ(form->vol()->value(), 0);
+    EXPECT_EQ(form->piano().Volume, 127);
     EXPECT_FALSE(down(11));
     press(Qt::Key_Z);
     EXPECT_EQ(sent(), (std::vector<std::uint32_t>{noteOnMsg(0, 60, 127)}));

@@ -277,9 +277,10 @@ QWidget* Klavir::createWindow()
     vol_ = new QScrollBar(Qt::Horizontal, area);
     vol_->setObjectName(QStringLiteral("vol"));
     vol_->setGeometry(twipsRect(720, 2520, 1695, 255));
-    // The left end is the loudest: 127 on the left down to 0 on the right.
+    // The left end is the loudest: 127 on the left down to 0 on the right. The bar's value is the
+    // thumb's place from the left (loudness 127 - value), so that its arrows, its track and the
+    // wheel move the thumb towards where the child clicked, as the keys and a drag do.
     vol_->setRange(0, kMaxVolume);
-    vol_->setInvertedAppearance(true);
     vol_->setSingleStep(1);
     vol_->setPageStep(8);
     vol_->setFocusPolicy(Qt::StrongFocus);
@@ -336,7 +337,7 @@ void Klavir::onLoad()
     }
     {
         const QSignalBlocker quiet(vol_);
-        vol_->setValue(piano_.Volume);
+        vol_->setValue(kMaxVolume - piano_.Volume);
     }
     showChecks();
     showKeys();
@@ -393,7 +394,7 @@ void Klavir::base_Click()
 void Klavir::vol_Change()
 {
     if (vol_)
-        piano_.vol_Change(vol_->value());
+        piano_.vol_Change(kMaxVolume - vol_->value());
 }
 
 void Klavir::key_MouseDown(int Index)
