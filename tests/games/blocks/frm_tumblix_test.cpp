@@ -5,24 +5,26 @@
 #include "games/blocks/forms/frm_options.h"
 #include "games/blocks/forms/frm_tumblix.h"
 #include "games/blocks/forms/register.h"
-#include "support/audio_fakes.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/form_names.h"
 #include "platform/rnd.h"
 #include "platform/ui.h"
+#include "support/audio_fakes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -60,7 +62,8 @@ protected:
     // The buffer's cell shows the picture of `code`.
     static bool cellShows(const FrmTumblix* f, int column, int row, int code)
     {
-        const QImage tile = picture(QStringLiteral("blocks_cell%1").arg(code)).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage tile =
+            picture(QStringLiteral("blocks_cell%1").arg(code)).toImage().convertToFormat(QImage::Format_RGB32);
         return f->buffer().copy((column - 1) * 16, (row - 1) * 16, 16, 16) == tile;
     }
 
@@ -402,6 +405,50 @@ TEST_F(Window, OptionsFirstOpeningAndValidation)
     f->mnuExit()->trigger();
     EXPECT_EQ(forms().find(form::frmOptions), nullptr);
     EXPECT_EQ(forms().find(form::frmTumblix), nullptr);
+}
+
+TEST_F(Window, TheFillOptionShowsItsWholeCaptionWrappedInItsBox)
+{
+    FrmTumblix* f = open();
+    f->mnuOptions()->trigger();
+    QCheckBox* chk = options()->chkFillLines();
+    ASSERT_NE(chk, nullptr);
+    EXPECT_EQ(chk->geometry(), twipsRect(120, 840, 1995, 855));
+    // Where the caption goes: beside the box, over the whole height.
+    QStyleOptionButton o;
+    o.initFrom(chk);
+    o.text = chk->text();
+    const QRect area = chk->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, chk) & chk->rect();
+    const QFontMetrics fm(chk->font());
+    const QRect whole = fm.boundingRect(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, chk->text());
+    const int lines = whole.height() / fm.lineSpacing();
+    ASSERT_GE(lines, 2) << "the caption fits on one line: nothing to wrap";
+    ASSERT_LE(whole.height(), area.height()) << "the box is too small for the wrapped caption";
+
+    // The caption as drawn: as many lines of ink as the wrapped text has, none cut at the edge.
+    const QImage shown = chk->grab().toImage();
+    auto ink = [&](int x, int y) { return qGray(shown.pixel(x, y)) < 110; };
+    int bands = 0;
+    bool inBand = false;
+    bool atEdge = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool row = false;
+        for (int x = area.left() + 1; x < shown.width(); ++x)
+            if (ink(x, y)) {
+                row = true;
+                atEdge = atEdge || x >= shown.width() - 2;
+            }
+        bands += row && !inBand;
+        inBand = row;
+    }
+    EXPECT_EQ(bands, lines);
+    EXPECT_FALSE(atEdge) << "the caption runs into the box's right edge";
+    EXPECT_EQ(chk->text(), QStringLiteral("Zaplniť hraciu plochu  kockami"));
+
+    // A click on the second line ticks the box like one on the first.
+    QTest::mouseClick(chk, Qt::LeftButton, {}, QPoint(area.center().x(), whole.bottom() - 2));
+    EXPECT_TRUE(chk->isChecked());
+    options()->command1()->click();
 }
 
 TEST_F(Window, TheFocusLeavingTheLevelBoxIsCheckedOnceAndTheClickIsSpent)

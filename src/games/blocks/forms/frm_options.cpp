@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QTimer>
 #include <functional>
 
@@ -67,13 +70,44 @@ protected:
     }
 };
 
+// A check box whose caption wraps onto further lines inside its own area, beside the box, as the
+// layout's tall check box expects; a click anywhere on it ticks it.
+class WrappingCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton o;
+        initStyleOption(&o);
+        const QString caption = o.text;
+        const QRect area = style()->subElementRect(QStyle::SE_CheckBoxContents, &o, this) & rect();
+        o.text.clear(); // the box alone; the caption follows, wrapped
+        p.drawControl(QStyle::CE_CheckBox, o);
+        style()->drawItemText(&p, area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, palette(), isEnabled(),
+                              caption, QPalette::WindowText);
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = style()
+                             ->itemTextRect(fontMetrics(), area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                                            isEnabled(), caption)
+                             .adjusted(-1, 0, 1, 0) &
+                         rect();
+            p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 // Watches the level box's focus, and the press that moved it away when a message box answered.
 class FocusWatch : public QObject {
 public:
     FocusWatch(QObject* parent, std::function<void()> lost, std::function<bool()> swallow)
         : QObject(parent), lost_(std::move(lost)), swallow_(std::move(swallow))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -122,12 +156,10 @@ QWidget* FrmOptions::createWindow()
     txtStartingLevel_->setMaxLength(1);
     txtStartingLevel_->setFont(font(Face::SansSerif, 8.25));
 
-    chkFillLines_ = new QCheckBox(kFillLines, w);
+    chkFillLines_ = new WrappingCheckBox(kFillLines, w);
     chkFillLines_->setObjectName(QStringLiteral("chkFillLines"));
     chkFillLines_->setGeometry(twipsRect(120, 840, 1995, 855));
     chkFillLines_->setFont(font(Face::SansSerif, 9.75, true, true));
-    // The long text wraps onto a second line inside the box, as the layout's tall box expects.
-    chkFillLines_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 4px; }"));
 
     chkPlaySounds_ = new QCheckBox(kPlaySounds, w);
     chkPlaySounds_->setObjectName(QStringLiteral("chkPlaySounds"));
