@@ -288,33 +288,44 @@ TEST_F(Window, ClosingWhileAGameRunsEndsItAndClosesTheMusic)
     }
 }
 
-TEST_F(Window, AReopenedWindowDrawsTheLastBoardWholeSilently)
+TEST_F(Window, AReopenedWindowShowsAnEmptyBoardUntilTheNextGameDraws)
 {
     FrmTumblix* f = open();
     game().PlaySounds = true;
     f->mnuNewGame()->trigger();
-    for (int i = 0; i < 400 && game().running(); ++i)
-        game().ticks().advance(500);
-    ASSERT_FALSE(game().running());
-    f->mnuExit()->trigger();
+    game().ticks().advance(3000);
+    ASSERT_TRUE(game().running());
+    f->mnuExit()->trigger(); // F4 in the middle of a game: a piece is left in mid-air
     forms().collectReleased();
     const Board last = game().Game.board;
+    int blocks = 0;
+    for (int c = 1; c <= kColumns; ++c)
+        for (int r = 1; r <= kRows; ++r)
+            blocks += last.at(c, r) != 0;
+    ASSERT_GT(blocks, 0);
     waves.plays.clear();
     music.commands.clear();
 
+    // A new window's buffer holds nothing yet: the board shows empty, beside counters "0" and an
+    // empty preview, and nothing is heard.
     f = open();
-    int blocks = 0;
     for (int c = 1; c <= kColumns; ++c)
-        for (int r = 1; r <= kRows; ++r) {
-            blocks += last.at(c, r) != 0;
-            EXPECT_TRUE(cellShows(f, c, r, last.at(c, r))) << c << "," << r;
-        }
-    EXPECT_EQ(f->cellsDrawnLast(), blocks);
+        for (int r = 1; r <= kRows; ++r)
+            EXPECT_TRUE(cellShows(f, c, r, 0)) << c << "," << r;
+    EXPECT_EQ(f->cellsDrawnLast(), 0);
     EXPECT_EQ(game().Game.board, last);
     EXPECT_TRUE(waves.plays.empty());
     EXPECT_TRUE(music.commands.empty());
     EXPECT_EQ(f->lblScore()->text(), QStringLiteral("0"));
     EXPECT_TRUE(f->picNext()->pixmap().isNull());
+
+    // The next game draws its own board whole.
+    f->mnuNewGame()->trigger();
+    game().ticks().advance(3000);
+    for (int c = 1; c <= kColumns; ++c)
+        for (int r = 1; r <= kRows; ++r)
+            EXPECT_TRUE(cellShows(f, c, r, game().Game.board.at(c, r))) << c << "," << r;
+    f->mnuEndGame()->trigger();
 }
 
 TEST_F(Window, OptionsFirstOpeningAndValidation)

@@ -38,10 +38,10 @@ const QString kZero = QStringLiteral("0");
 // Layout in twips; the client area is 4440 x 4650.
 constexpr int kClientWidth = 4440;
 constexpr int kClientHeight = 4650;
-constexpr int kCell = 16;                          // pixels
-constexpr int kBoardWidth = kColumns * kCell;      // 160
-constexpr int kBoardHeight = kRows * kCell;        // 288
-constexpr int kSunken = 2;                         // the picture boxes' inset border, pixels
+constexpr int kCell = 16;                     // pixels
+constexpr int kBoardWidth = kColumns * kCell; // 160
+constexpr int kBoardHeight = kRows * kCell;   // 288
+constexpr int kSunken = 2;                    // the picture boxes' inset border, pixels
 const QColor kCounterBack = rgb(240, 240, 240);
 const QColor kPreviewBack = rgb(192, 192, 192);
 
@@ -140,10 +140,7 @@ QLabel* counter(QWidget* parent, const char* name, int top)
     return l;
 }
 
-QString dataFolder()
-{
-    return QFileInfo(dataFile(QStringLiteral("Stavix.mid"))).absolutePath();
-}
+QString dataFolder() { return QFileInfo(dataFile(QStringLiteral("Stavix.mid"))).absolutePath(); }
 
 } // namespace
 
@@ -243,8 +240,9 @@ void FrmTumblix::onLoad()
 
     Tumblix& game = tumblix();
     game.setDataFolder(dataFolder().toStdString());
+    // The buffer shows an empty board until the next game draws: the last game's board (a piece
+    // left in mid-air) is not drawn into the new window.
     game.setView(this);
-    drawBoard(game.Game.board);
     driver_ = new TickDriver(game.ticks(), window_);
     // Time runs for a game only: between games the window costs nothing and no idle stretch
     // is counted towards the next game's first step.
