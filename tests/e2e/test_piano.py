@@ -67,6 +67,20 @@ def wait_keys(s, app, predicate, what):
     return found
 
 
+def sound_error_or_piano(s, app):
+    """Waits for the piano or, on a machine without sound, its message box first; returns the
+    box (None when the piano came at once)."""
+    seen = {}
+
+    def box_or_piano():
+        seen["box"] = s.windows(pid=app.pid, title=BOX)
+        seen["piano"] = s.windows(pid=app.pid, title=PIANO)
+        return seen["box"] or seen["piano"]
+
+    kvx.wait_for(box_or_piano, 30, interval=0.1, what="the piano or its sound error")
+    return seen["box"][0] if seen["box"] else None
+
+
 def down(keys):
     return sorted(name for name, k in keys.items() if k["checked"])
 
@@ -85,16 +99,8 @@ class Piano(unittest.TestCase):
             flows.click_node(s, ex.earn_reward())
 
             # Without an audio device the piano says so once, then opens all the same.
-            seen = {}
-
-            def box_or_piano():
-                seen["box"] = s.windows(pid=app.pid, title=BOX)
-                seen["piano"] = s.windows(pid=app.pid, title=PIANO)
-                return seen["box"] or seen["piano"]
-
-            kvx.wait_for(box_or_piano, 30, interval=0.1, what="the piano or its sound error")
-            if seen["box"]:
-                box = seen["box"][0]
+            box = sound_error_or_piano(s, app)
+            if box:
                 s.wait_a11y(app.pid, lambda ns: any(n["name"] == SOUND_ERROR for n in ns),
                             what="the sound error's text")
                 box.key("Return")

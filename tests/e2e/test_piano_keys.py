@@ -9,7 +9,7 @@ import unittest
 
 import flows
 import kvx
-from test_piano import BOX, LARGE_SUMS, PIANO, down, piano_keys, wait_keys
+from test_piano import LARGE_SUMS, PIANO, down, piano_keys, sound_error_or_piano, wait_keys
 
 NOTE_ON, NOTE_OFF = 0x90, 0x80
 
@@ -55,17 +55,10 @@ def open_piano(s):
     menu = flows.wait_menu(s, app)
     ex = flows.open_exercise(s, app, menu, LARGE_SUMS)
     flows.click_node(s, ex.earn_reward())
-    seen = {}
-
-    def box_or_piano():
-        seen["box"] = s.windows(pid=app.pid, title=BOX)
-        seen["piano"] = s.windows(pid=app.pid, title=PIANO)
-        return seen["box"] or seen["piano"]
-
-    kvx.wait_for(box_or_piano, 30, interval=0.1, what="the piano or its sound error")
-    if seen["box"]:   # no sound on this machine: the piano says so, then plays silently
-        seen["box"][0].key("Return")
-        seen["box"][0].wait_gone()
+    box = sound_error_or_piano(s, app)
+    if box:   # no sound on this machine: the piano says so, then plays silently
+        box.key("Return")
+        box.wait_gone()
     piano = s.wait_window(title=PIANO, pid=app.pid)
     wait_keys(s, app, lambda ks: not down(ks), "seventeen keys, all up")
     flows.wait_painted(s, piano)

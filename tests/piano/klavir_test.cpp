@@ -68,6 +68,21 @@ protected:
     QMenuBar* menuBar() const { return window->findChild<QMenuBar*>(); }
     QMenu* menu(const char* name) const { return window->findChild<QMenu*>(QString::fromLatin1(name)); }
     bool down(int k) const { return form->key(k)->isChecked(); }
+    // A part of the loudness bar (its arrows, its track either side of the thumb, the thumb).
+    QRect volPart(QStyle::SubControl part) const
+    {
+        QScrollBar* vol = form->vol();
+        QStyleOptionSlider o;
+        o.initFrom(vol);
+        o.orientation = vol->orientation();
+        o.minimum = vol->minimum();
+        o.maximum = vol->maximum();
+        o.sliderPosition = o.sliderValue = vol->value();
+        o.singleStep = vol->singleStep();
+        o.pageStep = vol->pageStep();
+        o.upsideDown = vol->invertedAppearance();
+        return vol->style()->subControlRect(QStyle::CC_ScrollBar, &o, part, vol);
+    }
     // A key of the computer keyboard, as the focused control gets it.
     void press(Qt::Key key, bool autoRepeat = false)
     {
@@ -325,16 +340,7 @@ TEST_F(KlavirTest, TheLoudnessBarAtItsRightEndGivesVelocityZero)
 {
     // The thumb dragged with the mouse from the left end all the way to the right.
     QScrollBar* vol = form->vol();
-    QStyleOptionSlider o;
-    o.initFrom(vol);
-    o.orientation = vol->orientation();
-    o.minimum = vol->minimum();
-    o.maximum = vol->maximum();
-    o.sliderPosition = o.sliderValue = vol->value();
-    o.singleStep = vol->singleStep();
-    o.pageStep = vol->pageStep();
-    o.upsideDown = vol->invertedAppearance();
-    const QRect thumb = vol->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, vol);
+    const QRect thumb = volPart(QStyle::SC_ScrollBarSlider);
     ASSERT_LT(thumb.center().x(), vol->width() / 4) << "the loudest at the left end";
     QTest::mousePress(vol, Qt::LeftButton, {}, thumb.center());
     QTest::mouseMove(vol, QPoint(vol->width() + 50, thumb.center().y()));
@@ -356,20 +362,8 @@ TEST_F(KlavirTest, TheLoudnessBarMovesItsThumbWhereTheChildClicksAndSoundsAsTheP
     // Left is the loudest (127), right is silent: the arrows, the track and the wheel move the
     // thumb towards where the child clicked, and the loudness is the one the thumb's place shows.
     QScrollBar* vol = form->vol();
-    auto rectOf = [&](QStyle::SubControl part) {
-        QStyleOptionSlider o;
-        o.initFrom(vol);
-        o.orientation = vol->orientation();
-        o.minimum = vol->minimum();
-        o.maximum = vol->maximum();
-        o.sliderPosition = o.sliderValue = vol->value();
-        o.singleStep = vol->singleStep();
-        o.pageStep = vol->pageStep();
-        o.upsideDown = vol->invertedAppearance();
-        return vol->style()->subControlRect(QStyle::CC_ScrollBar, &o, part, vol);
-    };
-    auto click = [&](QStyle::SubControl part) { QTest::mouseClick(vol, Qt::LeftButton, {}, rectOf(part).center()); };
-    auto thumb = [&] { return rectOf(QStyle::SC_ScrollBarSlider).center().x(); };
+    auto click = [&](QStyle::SubControl part) { QTest::mouseClick(vol, Qt::LeftButton, {}, volPart(part).center()); };
+    auto thumb = [&] { return volPart(QStyle::SC_ScrollBarSlider).center().x(); };
     auto volume = [&] { return form->piano().Volume; };
 
     ASSERT_LT(thumb(), vol->width() / 4) << "the thumb starts at the left end";

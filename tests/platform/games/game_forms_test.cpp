@@ -269,15 +269,24 @@ struct LoggingAdapter {
     kv::KeyAdapter* keys;
 };
 
-TEST(KeyAdapter, ARepeatWhoseHalvesArriveApartIsStillARepeat)
+// A shown, active window whose adapter logs what the game is handed, over a keyboard the test sets.
+class HeldKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.show();
+        ASSERT_TRUE(activate(&window));
+    }
+
+    kv::test::FakeKeyboard keyboard;
+    QWidget window;
+    LoggingAdapter a{&window};
+};
+
+TEST_F(HeldKeys, ARepeatWhoseHalvesArriveApartIsStillARepeat)
 {
     // On a busy machine Qt sees the release of a repeat before its press has arrived, and marks
     // neither: the X server's keymap and the timestamps tell.
-    kv::test::FakeKeyboard keyboard;
-    QWidget window;
-    LoggingAdapter a(&window);
-    window.show();
-    ASSERT_TRUE(activate(&window));
     auto key = [&](QEvent::Type type, ulong at) { sendKey(&window, type, Qt::Key_Z, kScanZ, at); };
 
     keyboard.down = {kScanZ};
@@ -311,16 +320,12 @@ TEST(KeyAdapter, ARepeatWhoseHalvesArriveApartIsStillARepeat)
     EXPECT_EQ(a.log, (std::vector<std::string>{"up Z"}));
 }
 
-TEST(KeyAdapter, APopupTakesTheKeyboardAndGivesBackTheKeysStillDown)
+TEST_F(HeldKeys, APopupTakesTheKeyboardAndGivesBackTheKeysStillDown)
 {
-    kv::test::FakeKeyboard keyboard;
-    QWidget window;
     auto* bar = new QMenuBar(&window);
     QMenu* menu = bar->addMenu(QStringLiteral("&Hra"));
     menu->addAction(QStringLiteral("&Nová hra"));
-    LoggingAdapter a(&window);
-    window.show();
-    ASSERT_TRUE(activate(&window));
+    bar->show();
 
     keyboard.down = {kScanLeft, kScanUp};
     sendKey(&window, QEvent::KeyPress, Qt::Key_Left, kScanLeft, 100);
@@ -343,13 +348,8 @@ TEST(KeyAdapter, APopupTakesTheKeyboardAndGivesBackTheKeysStillDown)
     EXPECT_EQ(a.keys->held(), (std::set<int>{Qt::Key_Up}));
 }
 
-TEST(KeyAdapter, AKeyLetGoWhileTheWindowWasAwayActsAgainOnlyWhileStillDown)
+TEST_F(HeldKeys, AKeyLetGoWhileTheWindowWasAwayActsAgainOnlyWhileStillDown)
 {
-    kv::test::FakeKeyboard keyboard;
-    QWidget window;
-    LoggingAdapter a(&window);
-    window.show();
-    ASSERT_TRUE(activate(&window));
     keyboard.down = {kScanRight, kScanZ};
     sendKey(&window, QEvent::KeyPress, Qt::Key_Right, kScanRight, 100);
     sendKey(&window, QEvent::KeyPress, Qt::Key_Z, kScanZ, 120);
