@@ -1,13 +1,17 @@
-"""A machine without any sound device (no PulseAudio, no ALSA card): the program starts, a game
-asks for its sounds, nothing is heard and nothing is said, and the report card ends it cleanly."""
+"""A machine without any sound device (no PulseAudio, no ALSA card): the program starts, the games
+ask for their sounds and their music, nothing is heard, one line on the terminal says why, and the
+report card ends it cleanly."""
 import os
+import time
 import unittest
 
 import flows
 import kvx
+import test_blocks
 import xping
 
 PUZZLE = "Zavid"
+NO_SOUND_LINE = "kvadrik: no sound output found (PipeWire, PulseAudio or ALSA); playing without sound"
 CRASH_MARKS = ("Segmentation fault", "core dumped", "Aborted", "terminate called")
 
 
@@ -45,12 +49,33 @@ class NoSound(unittest.TestCase):
             game.screenshot("puzzle_without_sound")
 
             menu = ex.back_to_menu()
+
+            # The falling blocks with sounds on: effects, the synth and the tune, with nowhere to play.
+            sums = flows.open_exercise(s, app, menu, flows.FORM["Veľkéčísla"])
+            flows.click_node(s, sums.earn_reward())
+            blocks = s.wait_window(title=test_blocks.TITLE, pid=app.pid)
+            blocks.key("alt+m")
+            time.sleep(0.3)
+            s.key("n")
+            dialog = s.wait_window(title=test_blocks.OPTIONS, pid=app.pid)
+            dialog.type("5")
+            s.click_a11y(app.pid, "Zapnúť zvuk", role="check box")
+            dialog.key("Return")
+            dialog.wait_gone()
+            blocks.key("F2")
+            time.sleep(3)
+            blocks.key("F4")
+            blocks.wait_gone()
+            menu = sums.back_to_menu()
+
             card, _ = flows.open_report_card(s, app, menu)
             s.click_a11y(app.pid, "OK")
             code = app.wait_exit(30)
             self.assertEqual(code, 0, app.log()[-3000:])
             for mark in CRASH_MARKS:
                 self.assertNotIn(mark, app.log())
+            # One line on the terminal says there is no sound; nothing else is said about it.
+            self.assertEqual(app.log().strip().splitlines(), [NO_SOUND_LINE])
 
 
 if __name__ == "__main__":

@@ -16,6 +16,9 @@ accessibility bus and answers them right (a click on each open box, the answer, 
 the grade reaches the reward, and it clicks the reward button when it shows; and it clicks push
 buttons it has seen least, so that every exercise of the menu gets opened.
 
+The program plays into a PulseAudio server of the run's own (a null sink), so every sound and the
+synth are exercised as on a desktop.
+
 Fails on: the program dying other than through its own exit (status 0), any sanitizer report in
 its output, a hang (its event loop does not answer a _NET_WM_PING for 5 s), a modal box that is
 still there after 15 s of answering, and the program left running with no window at all. The
@@ -40,6 +43,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import flows  # noqa: E402
 import kvx  # noqa: E402
+import pulse  # noqa: E402
 import xinput  # noqa: E402
 import xping  # noqa: E402
 
@@ -139,6 +143,8 @@ class Monkey:
             self.log = open(s.artifact("events.log"), "w")
             self.x = xinput.XInput(s.display)
             self.pinger = xping.Pinger(s.display)
+            # A sound server of its own, so the games really play their sounds and music.
+            self.pulse = pulse.PrivatePulse(s)
             try:
                 while time.monotonic() < deadline:
                     self.one_run(deadline)
@@ -171,6 +177,7 @@ class Monkey:
         self.starts += 1
         self.note("start #%d" % self.starts)
         env = sanitizer_env(self.args.suppressions)
+        env.update(self.pulse.env())
         return self.s.start_app(self.args.binary, env=env, name="kvadrik")
 
     def one_run(self, deadline):

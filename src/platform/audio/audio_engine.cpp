@@ -23,6 +23,8 @@ AudioEngine::~AudioEngine()
     }
     wake_.notify_all();
     worker_.join(); // closes the output on its way out: nothing renders after this
+    if (loader_.joinable())
+        loader_.join(); // a SoundFont still loading is waited for; it cannot be cut short
     mixer_.setSynth(nullptr);
 }
 
@@ -49,7 +51,14 @@ void AudioEngine::run()
             continue;
         }
         if (synthState_ == SynthState::Wanted && outputState_ != OutputState::Failed) {
-            loadSynth(lock);
+            // A thread of its own: sounds keep their output while a large SoundFont loads.
+            synthState_ = SynthState::Loading;
+            if (loader_.joinable()) {
+                lock.unlock();
+                loader_.join(); // a load that failed before; it has ended
+                lock.lock();
+            }
+            loader_ = std::thread([this] { loadSynth(); });
             continue;
         }
         if (open_)
@@ -61,13 +70,11 @@ void AudioEngine::run()
         closeOutput(lock, false);
 }
 
-void AudioEngine::loadSynth(std::unique_lock<std::mutex>& lock)
+void AudioEngine::loadSynth()
 {
-    synthState_ = SynthState::Loading;
-    lock.unlock();
     auto synth = std::make_unique<Synth>(options_.rate);
     const int result = options_.loadSynth ? options_.loadSynth(*synth) : synth->open();
-    lock.lock();
+    std::lock_guard lock(mutex_);
     if (result != kAudioOk) {
         synthState_ = SynthState::Failed;
         pendingTune_.reset();

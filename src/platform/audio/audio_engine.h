@@ -3,7 +3,7 @@
 // (decoded once, each play a voice of its own) over the built-in synth, which also plays the
 // background tune. Callers on the window thread never wait for the slow parts:
 //
-// - The synth and its SoundFont are loaded once per run, on the engine's worker thread, when a
+// - The synth and its SoundFont are loaded once per run, on a thread of the engine's own, when a
 //   window that may sound asks for it (prepareSynth()). A tune asked for before the load ends
 //   starts when it is ready; a note sent before then is dropped, never queued.
 // - The output is opened by the worker at the first sound and closed after a short silence, so a
@@ -89,7 +89,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void run();
-    void loadSynth(std::unique_lock<std::mutex>& lock);
+    void loadSynth();
     void openOutput(std::unique_lock<std::mutex>& lock);
     void closeOutput(std::unique_lock<std::mutex>& lock, bool lost);
     void pull(float* samples, int frames);
@@ -116,6 +116,7 @@ private:
     Clock::time_point failedAt_{};
     bool stopping_ = false;
 
+    std::thread loader_; // loads the synth, once a run (again only after a failure and a retry)
     std::thread worker_; // last: starts once everything above is made
 };
 

@@ -166,13 +166,19 @@ TEST_F(EngineSynth, LoadsOnceInTheBackgroundAndDropsNotesSentBeforeIt)
     m.engine->prepareSynth();
     ASSERT_TRUE(eventually([&] { return m.engine->synthState() == SynthState::Loading; }));
 
+    // A wave effect does not wait for the SoundFont.
+    ASSERT_TRUE(m.engine->playWave(tile()));
+    ASSERT_TRUE(eventually([&] { return m.output->openNow(); }));
+    EXPECT_GT(test::rms(m.output->render(2205)), 1e-3);
+    m.output->render(22050);
+
     // Asked for while the SoundFont loads: the note is dropped, the tune waits for the synth.
     m.engine->shortMsg(noteOnMsg(0, 60, 127));
     EXPECT_EQ(m.engine->startTune(tune()), kAudioOk);
     EXPECT_FALSE(m.engine->tuneFinished());
     letLoad.set_value();
     ASSERT_TRUE(eventually([&] { return m.engine->synthState() == SynthState::Ready; }));
-    ASSERT_TRUE(eventually([&] { return m.output->openNow(); })) << "the tune opens the output";
+    ASSERT_TRUE(eventually([&] { return m.output->openNow(); })) << "no output for the tune";
     const auto start = m.output->render(22050);
     EXPECT_GT(test::rms(start), 1e-3) << "the tune plays once the synth is there";
 
