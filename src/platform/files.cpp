@@ -57,7 +57,26 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
+FileStamp stampOf(const struct stat& st)
+{
+    FileStamp s;
+    s.device = std::uint64_t(st.st_dev);
+    s.inode = std::uint64_t(st.st_ino);
+    s.size = std::int64_t(st.st_size);
+    s.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + std::int64_t(st.st_mtim.tv_nsec);
+    return s;
+}
+
 } // namespace
+
+bool fileStamp(const std::string& path, FileStamp& stamp)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    stamp = stampOf(st);
+    return true;
+}
 
 std::string configFolder()
 {
@@ -74,7 +93,7 @@ std::string configFolder()
     return folder;
 }
 
-bool writeFileAtomically(const std::string& given, const std::string& bytes)
+bool writeFileAtomically(const std::string& given, const std::string& bytes, FileStamp* written)
 {
     struct stat st {};
     if (stat(given.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
@@ -102,6 +121,10 @@ bool writeFileAtomically(const std::string& given, const std::string& bytes)
         fchmod(fd, st.st_mode & 07777);
     else if (ok)
         fchmod(fd, 0644);
+    // The rename keeps the file, its size and its modification time: its stamp is known now.
+    struct stat mine {};
+    if (ok && written && fstat(fd, &mine) == 0)
+        *written = stampOf(mine);
     ok = (::close(fd) == 0) && ok;
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
         if (const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
@@ -114,7 +137,7 @@ bool writeFileAtomically(const std::string& given, const std::string& bytes)
     return false;
 }
 
-bool readRegularFile(const std::string& path, std::string& bytes)
+bool readRegularFile(const std::string& path, std::string& bytes, std::size_t maxBytes, FileStamp* stamp)
 {
     bytes.clear();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just after.
@@ -122,17 +145,23 @@ bool readRegularFile(const std::string& path, std::string& bytes)
     if (fd < 0)
         return false;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A file too long is refused before a byte of it is read.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > maxBytes) {
         ::close(fd);
         return false;
     }
+    if (stamp)
+        *stamp = stampOf(st);
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
+        // Files of /proc tell no size: the limit holds for what is read as well.
+        if (n <= 0 || bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
             ::close(fd);
+            if (n > 0)
+                bytes.clear();
             return n == 0;
         }
         bytes.append(buf, static_cast<std::size_t>(n));

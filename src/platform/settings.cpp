@@ -1,12 +1,17 @@
 #include "settings.h"
 
+#include <QByteArrayView>
 #include <QCoreApplication>
+#include <QHash>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -28,11 +33,13 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // The ini format as QSettings writes and reads it: "[section]" lines, "key=value" lines, keys
 // percent-escaped, values with C-like escapes, quoted where they hold ';', ',' or '=' or start or
-// end with a blank; a ',' outside quotes makes a list, a ';' outside quotes starts a comment.
+// end with a blank; a ',' outside quotes makes a list, a ';' outside quotes starts a comment. A line
+// end inside quotes, or right after a backslash, does not end the line: it runs on.
 
 bool isHex(uint c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isOct(uint c) { return c >= '0' && c <= '7'; }
-int hexValue(uint c) { return c <= '9' ? int(c - '0') : (c | 0x20) - 'a' + 10; }
+int hexValue(uint c) { return c <= '9' ? int(c - '0') : int((c | 0x20) - 'a' + 10); }
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 QByteArray escapeKey(const QString& key)
 {
@@ -42,8 +49,8 @@ QByteArray escapeKey(const QString& key)
         const uint c = qc.unicode();
         if (c == '/') {
             out += '\\';
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-                   || c == '.') {
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                   c == '.') {
             out += char(c);
         } else if (c <= 0xFF) {
             out += '%';
@@ -58,7 +65,7 @@ QByteArray escapeKey(const QString& key)
     return out;
 }
 
-QString unescapeKey(const QByteArray& raw)
+QString unescapeKey(QByteArrayView raw)
 {
     QString out;
     const QString s = QString::fromUtf8(raw);
@@ -80,13 +87,9 @@ QString unescapeKey(const QByteArray& raw)
             ++first;
             digits = 4;
         }
+        // The digits read as QSettings reads them (a sign or blanks pass as it lets them).
         bool ok = first + digits <= s.size();
-        uint value = 0;
-        for (int d = 0; ok && d < digits; ++d) {
-            const uint h = s.at(first + d).unicode();
-            ok = isHex(h);
-            value = value * 16 + (ok ? uint(hexValue(h)) : 0);
-        }
+        const ushort value = ok ? QStringView(s).sliced(first, digits).toUShort(&ok, 16) : 0;
         if (!ok) {
             out += u'%';
             ++i;
@@ -98,10 +101,9 @@ QString unescapeKey(const QByteArray& raw)
     return out;
 }
 
-QByteArray escapeValue(const QString& given)
+// A text as the format writes it, so that it reads back as the same text.
+QByteArray escapeText(const QString& s)
 {
-    // A text that starts with '@' would read as a typed value: QSettings doubles the '@'.
-    const QString s = given.startsWith(u'@') ? QStringLiteral("@") + given : given;
     QByteArray out;
     bool needsQuotes = false;
     bool escapeNextIfHex = false;
@@ -115,7 +117,10 @@ QByteArray escapeValue(const QString& given)
         }
         escapeNextIfHex = false;
         switch (c) {
-        case 0: out += "\\0"; escapeNextIfHex = true; break;
+        case 0:
+            out += "\\0";
+            escapeNextIfHex = true;
+            break;
         case '\a': out += "\\a"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
@@ -145,264 +150,402 @@ QByteArray escapeValue(const QString& given)
     return out;
 }
 
-// The text a stored value stands for; nothing for a list or a typed value that is not text.
-std::optional<QString> decodeValue(const QByteArray& raw)
+// A text value: one that starts with '@' would read as a typed value, so QSettings doubles the '@'.
+QByteArray escapeValue(const QString& text)
 {
-    const QString s = QString::fromUtf8(raw);
-    const qsizetype n = s.size();
+    return escapeText(text.startsWith(u'@') ? QStringLiteral("@") + text : text);
+}
+
+// What a value as written holds before its '@' forms are told apart: one text, or a list of them.
+struct Items {
+    QStringList texts;
+    bool list = false;
+};
+
+// Reads a value exactly as QSettings does: blanks around an unquoted text dropped, escapes and
+// quotes undone, a ',' outside quotes starting the next text of a list.
+Items unescapeItems(QByteArrayView s)
+{
+    static const char kEscapes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
+                                       {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+    Items r;
     QString cur;
-    bool isList = false, inQuotes = false, quoted = false;
+    // One decoder for the whole value: a character cut short at the end of the value is dropped.
+    QStringDecoder toUtf16(QStringDecoder::Utf8);
+    bool inQuotes = false, quoted = false;
     qsizetype keep = 0; // characters that trailing-blank removal must not touch
-    auto skipBlanks = [&](qsizetype& i) {
-        while (i < n && (s.at(i) == u' ' || s.at(i) == u'\t'))
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && (s[i] == ' ' || s[i] == '\t'))
             ++i;
+        keep = cur.size();
     };
     auto chopBlanks = [&] {
         while (cur.size() > keep && (cur.back() == u' ' || cur.back() == u'\t'))
             cur.chop(1);
     };
-    qsizetype i = 0;
-    skipBlanks(i);
-    while (i < n) {
-        const uint c = s.at(i).unicode();
-        if (c == '"') {
-            inQuotes = !inQuotes;
-            quoted = true;
-            ++i;
+    // A backslash, a hex or an octal escape at the very end keeps the blanks before it.
+    bool endedInEscape = false;
+    skipBlanks();
+    while (i < n && !endedInEscape) {
+        const char c = s[i];
+        if (c == '\\') {
+            if (++i >= n) {
+                endedInEscape = true;
+                break;
+            }
+            const char e = s[i++];
+            bool mapped = false;
+            for (const auto& pair : kEscapes)
+                if (e == pair[0]) {
+                    cur += QLatin1Char(pair[1]);
+                    mapped = true;
+                }
+            const bool hex = e == 'x' && i < n && isHex(uchar(s[i]));
+            if (hex || (!mapped && isOct(uchar(e)))) {
+                char16_t v = hex ? 0 : char16_t(e - '0');
+                while (i < n && (hex ? isHex(uchar(s[i])) : isOct(uchar(s[i]))))
+                    v = char16_t(hex ? (v << 4) + hexValue(uchar(s[i++])) : (v << 3) + (s[i++] - '0'));
+                cur += QChar(v);
+                endedInEscape = i >= n;
+            } else if (e == 'x' && i >= n) {
+                endedInEscape = true;
+            } else if (!mapped && isLineEnd(e) && i < n && isLineEnd(s[i]) && s[i] != e) {
+                ++i; // an escaped line end of two characters
+            }
+            // Any other character after a backslash is dropped.
             keep = cur.size();
             continue;
         }
-        if (c == '\\') {
-            if (++i >= n)
-                break;
-            const uint e = s.at(i++).unicode();
-            switch (e) {
-            case 'a': cur += u'\a'; break;
-            case 'b': cur += u'\b'; break;
-            case 'f': cur += u'\f'; break;
-            case 'n': cur += u'\n'; break;
-            case 'r': cur += u'\r'; break;
-            case 't': cur += u'\t'; break;
-            case 'v': cur += u'\v'; break;
-            case 'x': {
-                uint v = 0;
-                bool any = false;
-                while (i < n && isHex(s.at(i).unicode())) {
-                    v = v * 16 + uint(hexValue(s.at(i++).unicode()));
-                    any = true;
-                }
-                if (any)
-                    cur += QChar(char16_t(v));
-                break;
-            }
-            case '\n':
-            case '\r':
-                // A line continued on the next one.
-                if (i < n && (s.at(i) == u'\n' || s.at(i) == u'\r') && s.at(i) != QChar(char16_t(e)))
-                    ++i;
-                break;
-            default:
-                if (isOct(e)) {
-                    uint v = e - '0';
-                    while (i < n && isOct(s.at(i).unicode()))
-                        v = v * 8 + (s.at(i++).unicode() - '0');
-                    cur += QChar(char16_t(v));
-                } else {
-                    cur += QChar(char16_t(e));
-                }
-            }
-            keep = cur.size();
+        if (c == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes)
+                skipBlanks();
             continue;
         }
         if (c == ',' && !inQuotes) {
             if (!quoted)
                 chopBlanks();
-            isList = true;
+            r.list = true;
+            r.texts.push_back(cur);
             cur.clear();
             quoted = false;
-            keep = 0;
             ++i;
-            skipBlanks(i);
+            skipBlanks();
             continue;
         }
-        cur += s.at(i++);
+        qsizetype j = i + 1;
+        while (j < n && s[j] != '\\' && s[j] != '"' && s[j] != ',')
+            ++j;
+        cur += toUtf16(s.sliced(i, j - i));
+        i = j;
     }
-    if (!inQuotes)
+    if (!quoted && !endedInEscape)
         chopBlanks();
-    if (isList)
+    r.texts.push_back(cur);
+    return r;
+}
+
+// The number of arguments QSettings finds in "@Rect(1 2 3 4)" and its kin.
+qsizetype typedArguments(const QString& s, qsizetype open)
+{
+    qsizetype count = 0;
+    for (qsizetype k = open + 1; k < s.size(); ++k)
+        count += s.at(k) == u' ' || s.at(k) == u')';
+    return count;
+}
+
+// The text a value stands for; nothing for a list or a typed value that is not text.
+std::optional<QString> textOf(const Items& items)
+{
+    if (items.list)
         return std::nullopt;
-    if (cur.startsWith(u'@')) {
-        auto typed = [&](const char* name) {
-            return cur.startsWith(QLatin1String(name)) && cur.endsWith(u')');
-        };
-        if (cur.startsWith(QLatin1String("@@")))
-            return cur.mid(1);
-        if (cur == QLatin1String("@Invalid()"))
+    const QString& s = items.texts.front();
+    if (!s.startsWith(u'@'))
+        return s;
+    if (s.endsWith(u')')) {
+        auto starts = [&](const char* name) { return s.startsWith(QLatin1String(name)); };
+        if (starts("@ByteArray("))
+            return QString::fromUtf8(s.mid(11, s.size() - 12).toLatin1());
+        if (starts("@String("))
+            return s.mid(8, s.size() - 9);
+        if (starts("@Variant(") || starts("@DateTime("))
             return std::nullopt;
-        if (typed("@ByteArray("))
-            return cur.mid(11, cur.size() - 12);
-        if (typed("@String("))
-            return cur.mid(8, cur.size() - 9);
-        for (const char* other : {"@Variant(", "@DateTime(", "@Rect(", "@Size(", "@Point("})
-            if (typed(other))
-                return std::nullopt;
+        if ((starts("@Rect(") && typedArguments(s, 5) == 4) || (starts("@Size(") && typedArguments(s, 5) == 2) ||
+            (starts("@Point(") && typedArguments(s, 6) == 2))
+            return std::nullopt;
+        if (s == QLatin1String("@Invalid()"))
+            return std::nullopt;
     }
-    return cur;
+    if (s.startsWith(QLatin1String("@@")))
+        return s.mid(1);
+    return s;
 }
 
-QString normalisedPath(const QString& path)
-{
-    return path.split(u'/', Qt::SkipEmptyParts).join(u'/');
-}
-
-// One logical line of the file, kept as it was read so that a save changes only its own lines.
-struct IniLine {
-    enum Kind { Other, Section, Entry };
-    QByteArray raw; // without its line end
-    Kind kind = Other;
-    QString group;      // the group it belongs to ("" for General) or, for a section line, opens
-    QString path;       // Entry: the key's full path
-    QByteArray rawKey;  // Entry: the key as written
-    QByteArray rawValue; // Entry: the value as written, without a trailing comment
-};
-
-std::vector<IniLine> parseIni(const QByteArray& data)
-{
-    std::vector<IniLine> lines;
-    QString group;
-    const qsizetype n = data.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype start = i;
-        qsizetype equals = -1, comment = -1;
-        bool inQuotes = false;
-        while (i < n) {
-            const char c = data.at(i);
-            if ((c == '\n' || c == '\r') && !inQuotes)
-                break;
-            if (c == '\\') {
-                i += 2;
-                if (i < n && i - 1 < n && (data.at(i - 1) == '\r' || data.at(i - 1) == '\n')
-                    && (data.at(i) == '\r' || data.at(i) == '\n') && data.at(i) != data.at(i - 1))
-                    ++i;
-                continue;
-            }
-            if (c == '"') {
-                inQuotes = !inQuotes;
-            } else if (c == '=' && equals < 0) {
-                equals = i;
-            } else if (c == ';' && !inQuotes) {
-                comment = i;
-                while (i < n && data.at(i) != '\n' && data.at(i) != '\r')
-                    ++i;
-                break;
-            }
-            ++i;
-        }
-        i = std::min(i, n);
-        IniLine line;
-        line.raw = data.mid(start, i - start);
-        if (i < n && data.at(i) == '\r')
-            ++i;
-        if (i < n && data.at(i) == '\n')
-            ++i;
-
-        const qsizetype end = comment >= 0 ? comment : start + line.raw.size();
-        const QByteArray content = data.mid(start, end - start).trimmed();
-        if (content.startsWith('[')) {
-            qsizetype close = content.indexOf(']');
-            QString name = unescapeKey(content.mid(1, close < 0 ? -1 : close - 1));
-            if (name.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
-                name.clear();
-            else if (name.compare(QLatin1String("%general"), Qt::CaseInsensitive) == 0)
-                name = name.mid(1);
-            group = name;
-            line.kind = IniLine::Section;
-            line.group = group;
-        } else if (equals >= 0 && equals < end) {
-            line.rawKey = data.mid(start, equals - start).trimmed();
-            line.rawValue = data.mid(equals + 1, end - equals - 1);
-            const QString key = unescapeKey(line.rawKey);
-            line.path = normalisedPath(group.isEmpty() ? key : group + u'/' + key);
-            line.group = group;
-            // A key is looked for in the section of its path's first part only, so a path with
-            // parts that stands in [General] is never found.
-            const bool unreachable = group.isEmpty() && line.path.contains(u'/');
-            if (!line.rawKey.isEmpty() && !line.path.isEmpty() && !unreachable)
-                line.kind = IniLine::Entry;
-        } else {
-            line.group = group;
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-std::optional<QString> lookUp(const std::vector<IniLine>& lines, const QString& path)
-{
-    // The last of several entries for one key is the one that counts.
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (it->kind == IniLine::Entry && it->path == path)
-            return decodeValue(it->rawValue);
-    return std::nullopt;
-}
-
-bool isBlank(const QByteArray& raw) { return raw.trimmed().isEmpty(); }
-
-void setIniValue(std::vector<IniLine>& lines, const QString& path, const QString& value)
-{
-    const QByteArray escaped = escapeValue(value);
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (it->kind == IniLine::Entry && it->path == path) {
-            it->rawValue = escaped;
-            it->raw = it->rawKey + '=' + escaped;
-            return;
-        }
-    }
-    const qsizetype slash = path.indexOf(u'/');
-    const QString group = slash < 0 ? QString() : path.left(slash);
-    const QString key = slash < 0 ? path : path.mid(slash + 1);
-    IniLine entry;
-    entry.kind = IniLine::Entry;
-    entry.group = group;
-    entry.path = path;
-    entry.rawKey = escapeKey(key);
-    entry.rawValue = escaped;
-    entry.raw = entry.rawKey + '=' + escaped;
-
-    // After the last line of the group's last section, blank lines left before the next one.
-    std::optional<std::size_t> sectionAt;
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (lines[k].kind == IniLine::Section && lines[k].group == group)
-            sectionAt = k;
-    if (sectionAt) {
-        std::size_t last = *sectionAt;
-        for (std::size_t k = last + 1; k < lines.size() && lines[k].kind != IniLine::Section; ++k)
-            if (!isBlank(lines[k].raw))
-                last = k;
-        lines.insert(lines.begin() + std::ptrdiff_t(last + 1), std::move(entry));
-        return;
-    }
-    if (!lines.empty() && !isBlank(lines.back().raw))
-        lines.push_back(IniLine{});
-    IniLine section;
-    section.kind = IniLine::Section;
-    section.group = group;
-    if (group.isEmpty())
-        section.raw = "[General]";
-    else if (group.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
-        section.raw = "[%" + escapeKey(group) + ']';
-    else
-        section.raw = '[' + escapeKey(group) + ']';
-    lines.push_back(std::move(section));
-    lines.push_back(std::move(entry));
-}
-
-QByteArray serialise(const std::vector<IniLine>& lines)
+// A value written anew so that it reads back as the same texts.
+QByteArray escapeItems(const Items& items)
 {
     QByteArray out;
-    for (const IniLine& l : lines) {
-        out += l.raw;
+    for (qsizetype k = 0; k < items.texts.size(); ++k) {
+        if (k > 0)
+            out += ", ";
+        out += escapeText(items.texts.at(k));
+    }
+    return out;
+}
+
+QString normalisedPath(const QString& path) { return path.split(u'/', Qt::SkipEmptyParts).join(u'/'); }
+
+// One logical line from `from`: where it ends (before its line end), where the next one begins,
+// the first '=' outside quotes and where a comment starts (a ';' outside quotes), -1 for none.
+struct Scan {
+    qsizetype end = 0;
+    qsizetype next = 0;
+    qsizetype equals = -1;
+    qsizetype comment = -1;
+};
+
+Scan scanLine(QByteArrayView data, qsizetype from)
+{
+    Scan s;
+    const qsizetype n = data.size();
+    qsizetype i = from;
+    bool inQuotes = false;
+    while (i < n) {
+        const char c = data[i];
+        if (isLineEnd(c) && !inQuotes)
+            break;
+        if (c == '\\') {
+            // The next character is taken as it is; an escaped line end of two characters whole.
+            i += 2;
+            if (i < n && isLineEnd(data[i - 1]) && isLineEnd(data[i]) && data[i] != data[i - 1])
+                ++i;
+            continue;
+        }
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == '=' && !inQuotes && s.equals < 0) {
+            s.equals = i;
+        } else if (c == ';' && !inQuotes) {
+            s.comment = i;
+            while (i < n && !isLineEnd(data[i]))
+                ++i;
+            break;
+        }
+        ++i;
+    }
+    s.end = i = std::min(i, n);
+    if (i < n && data[i] == '\r')
+        ++i;
+    if (i < n && data[i] == '\n')
+        ++i;
+    s.next = i;
+    return s;
+}
+
+// A settings file as read, line by line, so that a save changes only its own lines and keeps
+// everything else (comments, order, other programs' keys) as it was.
+struct IniLine {
+    enum Kind : std::uint8_t { Other, Section, Entry };
+    Kind kind = Other;
+    bool changed = false;    // `text` replaces the line as read
+    std::uint32_t group = 0; // the group it belongs to or, for a section line, opens
+    qsizetype begin = 0;     // the line as read, without its line end
+    qsizetype end = 0;
+    qsizetype equals = -1;  // the '=' that ends the key
+    qsizetype valueEnd = 0; // the value ends here, before a comment
+    QByteArray text;
+};
+
+struct IniFile {
+    QByteArray bytes;
+    bool byteOrderMark = false;
+    // The last line runs to the end of the file in a way that a line end would not close (an open
+    // quote, a backslash): whatever came after it would be read as part of it.
+    bool openEnd = false;
+    std::vector<QString> groups{QString()}; // group 0 is General
+    std::vector<bool> reachable{true};      // a section named "" holds keys no path reaches
+    std::vector<IniLine> lines;
+    QHash<QString, std::uint32_t> lastEntry; // path -> the entry line that counts (the last one)
+
+    QByteArrayView view(qsizetype from, qsizetype to) const { return QByteArrayView(bytes).sliced(from, to - from); }
+    QByteArrayView line(const IniLine& l) const { return l.changed ? QByteArrayView(l.text) : view(l.begin, l.end); }
+    QByteArrayView key(const IniLine& l) const { return view(l.begin, l.equals).trimmed(); }
+    QByteArrayView value(const IniLine& l) const { return view(l.equals + 1, l.valueEnd); }
+    std::uint32_t groupIndex(const QString& name, bool canBeReached)
+    {
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (groups[g] == name && reachable[g] == canBeReached)
+                return std::uint32_t(g);
+        groups.push_back(name);
+        reachable.push_back(canBeReached);
+        return std::uint32_t(groups.size() - 1);
+    }
+};
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+IniFile parseIni(QByteArray bytes)
+{
+    IniFile f;
+    f.bytes = std::move(bytes);
+    const QByteArrayView data(f.bytes);
+    qsizetype i = 0;
+    if (data.startsWith(kByteOrderMark)) {
+        f.byteOrderMark = true;
+        i = 3;
+    }
+    std::uint32_t group = 0;
+    while (i < data.size()) {
+        const Scan s = scanLine(data, i);
+        IniLine line;
+        line.begin = i;
+        line.end = s.end;
+        line.valueEnd = s.comment >= 0 ? s.comment : s.end;
+        // Only blanks, tabs and line ends before a '[' leave it a section line (not \f or \v).
+        QByteArrayView content = data.sliced(i, line.valueEnd - i);
+        while (!content.empty() && (content.front() == ' ' || content.front() == '\t' || isLineEnd(content.front())))
+            content = content.sliced(1);
+        if (content.startsWith('[')) {
+            const qsizetype close = content.indexOf(']');
+            const QByteArrayView name = (close < 0 ? content.sliced(1) : content.sliced(1, close - 1)).trimmed();
+            if (name.compare("general", Qt::CaseInsensitive) == 0)
+                group = 0;
+            else if (name.compare("%general", Qt::CaseInsensitive) == 0)
+                group = f.groupIndex(QString::fromLatin1(name.sliced(1)), true);
+            else
+                group = f.groupIndex(unescapeKey(name), !name.isEmpty());
+            line.kind = IniLine::Section;
+        } else if (s.equals >= 0 && s.equals < line.valueEnd) {
+            line.equals = s.equals;
+            const QString& groupName = f.groups[group];
+            const QString key = unescapeKey(f.key(line));
+            // As QSettings keeps it: a path with an empty part ("a//b", "a/") is never looked up.
+            const QString path = groupName.isEmpty() ? key : groupName + u'/' + key;
+            // A key is looked for in the section of its path's first part only, so a path with
+            // parts that stands in [General] is never found.
+            const bool unreachable = !f.reachable[group] || (group == 0 && path.contains(u'/'))
+                                     || path != normalisedPath(path);
+            if (!path.isEmpty() && !unreachable) {
+                line.kind = IniLine::Entry;
+                f.lastEntry.insert(path, std::uint32_t(f.lines.size()));
+            }
+        }
+        line.group = group;
+        f.lines.push_back(line);
+        i = s.next;
+    }
+    if (!f.lines.empty() && f.lines.back().end == data.size()) {
+        const IniLine& last = f.lines.back();
+        const QByteArray probe = f.view(last.begin, last.end).toByteArray() + '\n';
+        f.openEnd = scanLine(probe, 0).end != probe.size() - 1;
+    }
+    return f;
+}
+
+std::optional<QString> lookUp(const IniFile& f, const QString& path)
+{
+    const auto it = f.lastEntry.constFind(path);
+    if (it == f.lastEntry.constEnd())
+        return std::nullopt;
+    return textOf(unescapeItems(f.value(f.lines[*it])));
+}
+
+QByteArray sectionLine(const QString& group)
+{
+    if (group.isEmpty())
+        return "[General]";
+    if (group.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+        return "[%" + escapeKey(group) + ']';
+    return '[' + escapeKey(group) + ']';
+}
+
+// A last line that runs to the end of the file is written anew from what was read of it, so that
+// the lines a save adds after it stand on their own: an entry keeps its key and its value (escaped
+// as a save escapes it), a section line its name; anything else reads as nothing and is dropped.
+void closeOpenEnd(IniFile& f)
+{
+    if (!f.openEnd)
+        return;
+    f.openEnd = false;
+    IniLine& last = f.lines.back();
+    if (last.kind == IniLine::Section) {
+        last.text = sectionLine(f.groups[last.group]);
+    } else if (last.equals >= 0 && !f.key(last).isEmpty()) {
+        last.text = escapeKey(unescapeKey(f.key(last))) + '=' + escapeItems(unescapeItems(f.value(last)));
+    } else {
+        f.lines.pop_back();
+        return;
+    }
+    last.changed = true;
+}
+
+bool isBlank(const IniFile& f, const IniLine& l) { return f.line(l).trimmed().isEmpty(); }
+
+// Saves `values` (path, text) into the file: a key it holds is changed where it counts, a new key
+// goes after the last line of its group's last section (or into a new section at the end).
+void setIniValues(IniFile& f, const std::vector<std::pair<QString, QString>>& values)
+{
+    closeOpenEnd(f);
+    std::vector<std::pair<QString, std::vector<IniLine>>> added; // per group, in the order saved
+    for (const auto& [path, value] : values) {
+        if (const auto it = f.lastEntry.constFind(path); it != f.lastEntry.constEnd()) {
+            IniLine& line = f.lines[*it];
+            line.text = f.key(line).toByteArray() + '=' + escapeValue(value);
+            line.changed = true;
+            continue;
+        }
+        const qsizetype slash = path.indexOf(u'/');
+        const QString group = slash < 0 ? QString() : path.left(slash);
+        IniLine entry;
+        entry.kind = IniLine::Entry;
+        entry.changed = true;
+        entry.text = escapeKey(slash < 0 ? path : path.mid(slash + 1)) + '=' + escapeValue(value);
+        auto g = std::find_if(added.begin(), added.end(), [&](const auto& a) { return a.first == group; });
+        if (g == added.end())
+            g = added.insert(added.end(), {group, {}});
+        g->second.push_back(std::move(entry));
+    }
+    for (auto& [group, entries] : added) {
+        std::optional<std::size_t> sectionAt;
+        for (std::size_t k = 0; k < f.lines.size(); ++k)
+            if (f.lines[k].kind == IniLine::Section && f.lines[k].group < f.groups.size() &&
+                f.reachable[f.lines[k].group] && f.groups[f.lines[k].group] == group)
+                sectionAt = k;
+        if (sectionAt) {
+            // After the section's last line, blank lines left before the next one.
+            std::size_t last = *sectionAt;
+            for (std::size_t k = last + 1; k < f.lines.size() && f.lines[k].kind != IniLine::Section; ++k)
+                if (!isBlank(f, f.lines[k]))
+                    last = k;
+            f.lines.insert(f.lines.begin() + std::ptrdiff_t(last + 1), entries.begin(), entries.end());
+            continue;
+        }
+        if (!f.lines.empty() && !isBlank(f, f.lines.back())) {
+            IniLine blank;
+            blank.changed = true;
+            f.lines.push_back(blank);
+        }
+        IniLine section;
+        section.kind = IniLine::Section;
+        section.changed = true;
+        section.text = sectionLine(group);
+        f.lines.push_back(std::move(section));
+        f.lines.insert(f.lines.end(), entries.begin(), entries.end());
+    }
+}
+
+QByteArray serialise(const IniFile& f)
+{
+    QByteArray out;
+    out.reserve(f.bytes.size() + 256);
+    if (f.byteOrderMark)
+        out += kByteOrderMark;
+    for (const IniLine& l : f.lines) {
+        out += f.line(l);
         out += '\n';
     }
     return out;
@@ -546,8 +689,16 @@ struct Pending {
     std::optional<std::chrono::steady_clock::time_point> busySince;
 };
 
+// A file's content as last read or written, with the stamp of that version: read and parsed again
+// only when the file has changed.
+struct Parsed {
+    FileStamp stamp;
+    IniFile ini;
+};
+
 struct Store {
     std::map<std::string, Pending> files;
+    std::map<std::string, Parsed> parsed;
     bool flushScheduled = false;
     bool exitHandlerInstalled = false;
 };
@@ -558,12 +709,37 @@ Store& store()
     return *s;
 }
 
-std::string filePath(const QString& application)
-{
-    return configFolder() + "/" + application.toStdString() + ".conf";
-}
+std::string filePath(const QString& application) { return configFolder() + "/" + application.toStdString() + ".conf"; }
 
 enum class Outcome { Written, Busy, Impossible };
+
+// A settings file longer than this is not read, as if it could not be: no store of ours comes near
+// it, and reading and parsing it on every look-up would hold the window thread up.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+// The file's content now; nothing when it cannot be read (missing, not a regular file, too long).
+// The parse is kept and used again for as long as the file stays the same.
+const IniFile* currentFile(const std::string& path)
+{
+    auto& parsed = store().parsed;
+    FileStamp now;
+    if (!fileStamp(path, now)) {
+        parsed.erase(path);
+        return nullptr;
+    }
+    if (auto it = parsed.find(path); it != parsed.end() && it->second.stamp == now)
+        return &it->second.ini;
+    std::string bytes;
+    FileStamp stamp;
+    if (!readRegularFile(path, bytes, kMaxFileBytes, &stamp)) {
+        parsed.erase(path);
+        return nullptr;
+    }
+    Parsed& p = parsed[path];
+    p.stamp = stamp;
+    p.ini = parseIni(QByteArray::fromStdString(bytes));
+    return &p.ini;
+}
 
 Outcome writePending(const std::string& path, Pending& pending)
 {
@@ -575,16 +751,19 @@ Outcome writePending(const std::string& path, Pending& pending)
     case LockState::Held: break;
     }
     Outcome outcome = Outcome::Impossible;
-    std::string bytes;
     struct stat st {};
-    const bool read = readRegularFile(path, bytes);
+    const IniFile* read = currentFile(path);
     // A file we may not read is not replaced: its other values would be lost.
     if (read || (stat(path.c_str(), &st) != 0 && errno == ENOENT)) {
-        std::vector<IniLine> lines = parseIni(QByteArray::fromStdString(bytes));
-        for (const auto& [key, value] : pending.values)
-            setIniValue(lines, key, value);
-        if (writeFileAtomically(path, serialise(lines).toStdString()))
+        IniFile ini = read ? *read : IniFile{};
+        setIniValues(ini, pending.values);
+        QByteArray bytes = serialise(ini);
+        FileStamp written;
+        if (writeFileAtomically(path, bytes.toStdString(), &written)) {
             outcome = Outcome::Written;
+            // What was written is what the next look-up reads, parsed as it will be read.
+            store().parsed[path] = Parsed{written, parseIni(std::move(bytes))};
+        }
     }
     releaseLock(lockPath, fd);
     return outcome;
@@ -633,8 +812,36 @@ void flushAtExit() { flushSettings(); }
 
 int settingsLockWaitMs() { return kLockWaitMs; }
 
-QString GetSetting(const QString& application, const QString& section, const QString& key,
-                   const QString& defaultValue)
+std::size_t settingsFileMaxBytes() { return kMaxFileBytes; }
+
+QByteArray settingsFileAfterSaving(const QByteArray& file,
+                                   const std::vector<std::pair<QString, QString>>& sectionKeyValues)
+{
+    std::vector<std::pair<QString, QString>> values;
+    for (const auto& [sectionKey, value] : sectionKeyValues) {
+        const QString path = normalisedPath(sectionKey);
+        auto same = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == path; });
+        if (same != values.end())
+            same->second = value;
+        else
+            values.emplace_back(path, value);
+    }
+    IniFile ini = parseIni(file);
+    setIniValues(ini, values);
+    return serialise(ini);
+}
+
+std::map<QString, QString> settingsFileValues(const QByteArray& file)
+{
+    const IniFile ini = parseIni(file);
+    std::map<QString, QString> out;
+    for (auto it = ini.lastEntry.constBegin(); it != ini.lastEntry.constEnd(); ++it)
+        if (const std::optional<QString> text = lookUp(ini, it.key()))
+            out.emplace(it.key(), *text);
+    return out;
+}
+
+QString GetSetting(const QString& application, const QString& section, const QString& key, const QString& defaultValue)
 {
     const QString path = normalisedPath(section + u'/' + key);
     const std::string file = filePath(application);
@@ -652,15 +859,12 @@ QString GetSetting(const QString& application, const QString& section, const QSt
             if (v->first == path)
                 return v->second;
     }
-    std::string bytes;
-    if (!readRegularFile(file, bytes))
-        return defaultValue;
-    const std::optional<QString> value = lookUp(parseIni(QByteArray::fromStdString(bytes)), path);
+    const IniFile* ini = currentFile(file);
+    const std::optional<QString> value = ini ? lookUp(*ini, path) : std::nullopt;
     return value ? *value : defaultValue;
 }
 
-void SaveSetting(const QString& application, const QString& section, const QString& key,
-                 const QString& value)
+void SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value)
 {
     Store& s = store();
     const QString path = normalisedPath(section + u'/' + key);
@@ -699,7 +903,9 @@ bool flushSettings()
         pending.busySince.reset();
     // Only here, with no event loop to come back to, is the wait spent on the spot.
     while (attemptAll()) {
-        struct timespec pause {0, kRetryMs * 1000000L};
+        struct timespec pause {
+            0, kRetryMs * 1000000L
+        };
         nanosleep(&pause, nullptr);
     }
     return store().files.empty();

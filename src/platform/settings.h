@@ -9,15 +9,27 @@
 // hundred milliseconds at most, without blocking the event loop; a lock that stays taken or cannot
 // be made (a read-only folder, a directory in its place) leaves the values in memory until the
 // next save, silently. Only a regular file is read or replaced: a FIFO, device or directory in the
-// file's place is left alone and reads as an empty store.
+// file's place is left alone and reads as an empty store, and so does a file longer than
+// settingsFileMaxBytes(). A file is read and parsed once per change (its size and time).
+//
+// A save writes the file so that a reader sees what was saved, whatever the file held before: a
+// last line left open (a quote never closed, a backslash at the very end) would swallow what
+// follows it, so it is written anew from what was read of it.
+//
+// Sections and keys are single names (no '/').
+#include <QByteArray>
 #include <QString>
+
+#include <cstddef>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace kv {
 
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& defaultValue = QString());
-void SaveSetting(const QString& application, const QString& section, const QString& key,
-                 const QString& value);
+void SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value);
 
 // Writes the values still held in memory now, waiting for a taken lock at most
 // settingsLockWaitMs(). main() calls it at the program's end; it also runs when the process ends
@@ -26,5 +38,14 @@ bool flushSettings();
 
 // The longest wait for another process's lock, in milliseconds.
 int settingsLockWaitMs();
+
+// The longest settings file that is read.
+std::size_t settingsFileMaxBytes();
+
+// The file format alone, for tests and fuzzing. The bytes a save writes when `values` ("section/key"
+// and text, in the order saved) go into a file that held `file`; and every "section/key" whose
+// value a look-up in `file` finds as text, with that text.
+QByteArray settingsFileAfterSaving(const QByteArray& file, const std::vector<std::pair<QString, QString>>& values);
+std::map<QString, QString> settingsFileValues(const QByteArray& file);
 
 } // namespace kv

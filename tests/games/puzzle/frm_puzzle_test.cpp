@@ -9,14 +9,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSettings>
 #include <QTest>
 #include <QWindowStateChangeEvent>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -234,6 +239,89 @@ TEST_F(FrmPuzzleTest, CancelStoresAnEmptyNameShownEmpty)
     EXPECT_TRUE(frmPuzzle::highScoreText().contains(QStringLiteral("\r\n3\t4\t\r\n")))
         << frmPuzzle::highScoreText().toStdString();
 }
+
+// Best-times files the store once lost every record in (a quote left open swallowed what each save
+// added) or stalled on (a file of many megabytes read again for every look-up). A record is asked
+// for once and listed, a slower game after it asks nothing, and nothing else is said; a file far
+// too long is left as it was and the records live on in memory.
+struct BestTimesFile {
+    const char* what;
+    QByteArray bytes;
+    bool tooLong;
+};
+
+class FrmPuzzleBestTimesFiles : public FrmPuzzleTest, public ::testing::WithParamInterface<BestTimesFile> {
+protected:
+    QString file() const
+    {
+        return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Kvadrik/") + kApp + ".conf";
+    }
+    QByteArray bytes() const
+    {
+        QByteArray b = GetParam().bytes;
+        while (GetParam().tooLong && std::size_t(b.size()) <= kv::settingsFileMaxBytes())
+            b += "7=1\n";
+        return b;
+    }
+    void TearDown() override
+    {
+        // Later tests start from an empty store.
+        QFile::remove(file());
+        kv::flushSettings();
+        QFile::remove(file());
+        FrmPuzzleTest::TearDown();
+    }
+    void solveThreeIn(int seconds, std::optional<QString> name)
+    {
+        shuffledThree();
+        form->game().ticks().advance(seconds * 1000);
+        if (name)
+            dialogs.answerInput(*name);
+        QTest::mousePress(tile(8), Qt::LeftButton);
+    }
+};
+
+TEST_P(FrmPuzzleBestTimesFiles, ARecordIsAskedOnceListedAndKept)
+{
+    QDir().mkpath(QFileInfo(file()).path());
+    {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes());
+    }
+    solveThreeIn(29, QStringLiteral("Eva"));
+    solveThreeIn(29, std::nullopt); // as fast: no record
+    solveThreeIn(20, QStringLiteral("Jano"));
+    solveThreeIn(25, std::nullopt); // slower: no record
+    QTest::keyClick(window, Qt::Key_F2);
+
+    ASSERT_EQ(dialogs.calls.size(), 3u);
+    EXPECT_TRUE(dialogs.calls[0].input);
+    EXPECT_TRUE(dialogs.calls[1].input);
+    EXPECT_FALSE(dialogs.calls[2].input);
+    EXPECT_TRUE(dialogs.calls[2].prompt.contains(QStringLiteral("\r\n3\t20\tJano\r\n")))
+        << dialogs.calls[2].prompt.toStdString();
+
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray now = f.readAll();
+    if (GetParam().tooLong) {
+        EXPECT_EQ(now, bytes()) << "a file too long to read was replaced";
+        return;
+    }
+    QSettings q(file(), QSettings::IniFormat);
+    EXPECT_EQ(q.value(QStringLiteral("Zavid/3")).toString(), QStringLiteral("20"));
+    EXPECT_EQ(q.value(QStringLiteral("Zavid/Hráč3")).toString(), QStringLiteral("Jano"));
+    EXPECT_LE(now.count("[Zavid]"), 1 + GetParam().bytes.count("[Zavid]")) << now.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Puzzle, FrmPuzzleBestTimesFiles,
+    ::testing::Values(BestTimesFile{"a_lone_quote", "[Zavid]\n4=50\n\"\n", false},
+                      BestTimesFile{"a_name_with_its_quote_left_open", "[Zavid]\n4=50\nHr%E1%U010D4=\"Eva\n", false},
+                      BestTimesFile{"a_backslash_at_the_end", "[Zavid]\n4=50\nHr%E1%U010D4=Eva\\", false},
+                      BestTimesFile{"far_too_long", "[Zavid]\n3=40\n", true}),
+    [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(FrmPuzzleTest, TheSoundSwitchSilencesEverySound)
 {

@@ -13,8 +13,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <ctime>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -54,8 +55,7 @@ void writeRaw(const QString& path, const QByteArray& bytes)
 }
 
 // Runs an event loop, as the program does, until `done` or the time is up; how long it took.
-template <class F>
-Clock::duration pumpUntil(F done, std::chrono::milliseconds limit)
+template <class F> Clock::duration pumpUntil(F done, std::chrono::milliseconds limit)
 {
     const auto t0 = Clock::now();
     QEventLoop loop;
@@ -180,7 +180,9 @@ TEST(Settings, SameValuesAsQSettingsBothWays)
         {"Zavid", "Hráč6", "  blanks around  "},
         {"Zavid", "Hráč7", "@home"},
         {"Zavid", "quote", "say \"hi\" \\ back"},
-        {"Zavid", "controls", QString("tab\there\nline\x01" "ab\r")},
+        {"Zavid", "controls",
+         QString("tab\there\nline\x01"
+                 "ab\r")},
         {"Zavid", "emoji", QString::fromUtf8("mačka 😀 ô")},
         {"Sec tion", "key two", "x"},
         {"General", "k", "in a section named General"},
@@ -455,4 +457,201 @@ TEST(SettingsChild, ReadOnlyFolder)
     EXPECT_EQ(GetSetting("Tikar", "Hands", "mlHcolor"), " 9");
     EXPECT_EQ(GetSetting("Tikar", "Hands", "mlMcolor"), " 1");
     // Ends without the values: the exit handler's last try must not hang either.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files whose last line runs on (a quote never closed, a backslash at the very end): the reader,
+// like QSettings, takes whatever follows such a line as part of it. A save never writes its keys
+// where they would be swallowed: every save reads back, the file does not grow with every save,
+// and what could be read before still reads the same.
+struct OpenFile {
+    const char* what;
+    QByteArray bytes;
+    std::vector<std::pair<const char*, const char*>> before; // "section/key", value as read before
+};
+
+class SettingsOpenFiles : public ::testing::TestWithParam<OpenFile> {};
+
+TEST_P(SettingsOpenFiles, EverySaveReadsBackAndTheFileStopsGrowing)
+{
+    const OpenFile& c = GetParam();
+    const QString app = QStringLiteral("Open_") + QString::fromLatin1(c.what);
+    writeRaw(conf(app), c.bytes);
+    for (const auto& [path, value] : c.before)
+        ASSERT_EQ(qsettingsRead(conf(app), QString::fromUtf8(path)), QString::fromUtf8(value)) << path;
+
+    std::vector<qsizetype> sizes;
+    for (int round = 0; round < 3; ++round) {
+        const QString time = QString::number(40 + round), name = QStringLiteral("Žofia ") + QString::number(round);
+        SaveSetting(app, "Zavid", "4", time);
+        SaveSetting(app, "Zavid", QStringLiteral("Hráč4"), name);
+        ASSERT_TRUE(flushSettings());
+        // Read by this store, by a fresh parse of the file and by QSettings alike.
+        EXPECT_EQ(GetSetting(app, "Zavid", "4"), time) << "round " << round;
+        EXPECT_EQ(GetSetting(app, "Zavid", QStringLiteral("Hráč4")), name) << "round " << round;
+        const QByteArray now = readAll(conf(app));
+        const auto values = settingsFileValues(now);
+        EXPECT_EQ(values.count("Zavid/4") ? values.at("Zavid/4") : QString(), time) << now.toStdString();
+        EXPECT_EQ(qsettingsRead(conf(app), "Zavid/4"), time) << now.toStdString();
+        EXPECT_EQ(qsettingsRead(conf(app), QStringLiteral("Zavid/Hráč4")), name) << now.toStdString();
+        for (const auto& [path, value] : c.before)
+            EXPECT_EQ(qsettingsRead(conf(app), QString::fromUtf8(path)), QString::fromUtf8(value))
+                << path << " lost in round " << round << ":\n"
+                << now.toStdString();
+        sizes.push_back(now.size());
+    }
+    EXPECT_EQ(sizes[1], sizes[2]) << "the file grows with every save";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsOpenFiles,
+    ::testing::Values(
+        OpenFile{"lone_quote_line_first", "\"\n[Zavid]\n3=40\n", {{"Zavid/3", "<none>"}}},
+        OpenFile{"quote_left_open_in_a_name",
+                 "[Zavid]\n3=40\nHr%E1%U010D3=\"Eva\n",
+                 {{"Zavid/3", "40"}, {"Zavid/Hráč3", "Eva\n"}}},
+        OpenFile{"quote_in_a_key", "[Zavid]\n3=40\n\"x=1\n", {{"Zavid/3", "40"}}},
+        OpenFile{"backslash_at_the_end", "[Zavid]\n3=40\nHr%E1%U010D3=Eva \\", {{"Zavid/Hr\u00e1\u010d3", "Eva "}}},
+        OpenFile{"backslash_and_cr_at_the_end", "[Zavid]\n3=40\nx=a\\\r", {{"Zavid/3", "40"}, {"Zavid/x", "a"}}},
+        OpenFile{"section_left_open", "[Zavid]\n3=40\n[Zav\"id]\n5=1\n", {{"Zavid/3", "40"}}},
+        OpenFile{"quoted_list_left_open", "[Hands]\nmlHcolor=\" 1\"\nl=a, \"b\n", {{"Hands/mlHcolor", " 1"}}},
+        OpenFile{"byte_order_mark_and_open_quote", "\xEF\xBB\xBF[Zavid]\n3=40\n\"", {{"Zavid/3", "40"}}}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+// What the writer writes, the reader reads back, and the rest stays as it read: the property the
+// fuzz target checks on any bytes, here on a few files by hand.
+TEST(SettingsFormat, ASaveIntoAnyFileReadsBackAndKeepsTheRest)
+{
+    const std::vector<QByteArray> files = {
+        "",
+        "[Zavid]\n3=40\n",
+        "\"",
+        "\\",
+        "[Zavid]\n3=\"40",
+        "[Zavid]\n3=40\\\r",
+        "[Zavid]\r\n3 = 40 ; comment \"\r\n[Other]\nk=\"a\nb\"\n",
+        "[General]\nx=1\n[%General]\ny=2\n[Zavid]\n3=\"1",
+        "[Zavid]\n3=40\n[Zavid]\n3=41\nl=1,2\n",
+    };
+    const std::vector<std::pair<QString, QString>> saved = {
+        {"Zavid/3", "17"}, {QStringLiteral("Zavid/Hráč3"), QStringLiteral("  \"Eva\" ; = , \\ ")}, {"New/k", "@x"}};
+    for (const QByteArray& file : files) {
+        const auto before = settingsFileValues(file);
+        const QByteArray after = settingsFileAfterSaving(file, saved);
+        auto expected = before;
+        for (const auto& [path, value] : saved)
+            expected[path] = value;
+        EXPECT_EQ(settingsFileValues(after), expected) << "file:\n"
+                                                       << file.toStdString() << "\nwritten:\n"
+                                                       << after.toStdString();
+    }
+}
+
+// Lines where an earlier reader and QSettings parted: each reads as QSettings reads it.
+TEST(Settings, EdgeCasesReadAsQSettingsReadsThem)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* key;
+    };
+    const std::vector<Case> cases = {
+        {"byte order mark", "\xEF\xBB\xBF[S]\nk=1\n", "S/k"},
+        {"blanks around a section name", "[ S ]\nk=1\n", "S/k"},
+        {"form feed before a section", "[S]\nk=1\n\f[T]\nk=2\n", "S/k"},
+        {"'=' inside quotes is no key's end", "[S]\n\"a=b\"=1\n", "S/\"a=b\""},
+        {"an unknown escape is dropped", "[S]\nk=a\\qb\n", "S/k"},
+        {"a backslash at the end keeps the blank", "[S]\nk=abc \\", "S/k"},
+        {"blanks after a quoted part stay", "[S]\nk=\"a\" b \n", "S/k"},
+        {"an incomplete escape at the end", "[S]\nk=x \\x", "S/k"},
+        {"a key escape with a sign", "[S]\nk%U+0E1=1\n", "S/k\u00e1"},
+        {"a key with an empty part", "[S]\n\\k=1\n", "S/k"},
+        {"a byte array", "[S]\nk=@ByteArray(\xC3\xA9)\n", "S/k"},
+        {"a point with too few numbers is text", "[S]\nk=@Point(1)\n", "S/k"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        // A file of its own each: a file rewritten in the same instant at the same size reads as
+        // unchanged (to QSettings as to this store).
+        const QString app = QStringLiteral("Edge%1").arg(++n);
+        writeRaw(conf(app), c.bytes);
+        const QString k = QString::fromUtf8(c.key);
+        EXPECT_EQ(GetSetting(app, k.section('/', 0, 0), k.section('/', 1), "<none>"), qsettingsRead(conf(app), k))
+            << c.what;
+    }
+}
+
+// A file is read and parsed again only when it changed: another size, another time of change or
+// another file in its place. A file changed in place without either is not read again.
+TEST(Settings, AFileIsReadAgainOnlyWhenItChanged)
+{
+    const QString file = conf("Stamp");
+    const std::string path = file.toStdString();
+    auto setTime = [&](std::time_t t) {
+        const struct timespec times[2] = {{t, 0}, {t, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    auto rewriteInPlace = [&](const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(bytes);
+    };
+    const std::time_t t0 = std::time(nullptr) - 100;
+    writeRaw(file, "[Zavid]\n3=40\n");
+    setTime(t0);
+    EXPECT_EQ(GetSetting("Stamp", "Zavid", "3"), "40");
+
+    rewriteInPlace("[Zavid]\n3=41\n");
+    setTime(t0);
+    EXPECT_EQ(GetSetting("Stamp", "Zavid", "3"), "40") << "read again though nothing told a change";
+
+    setTime(t0 + 1);
+    EXPECT_EQ(GetSetting("Stamp", "Zavid", "3"), "41") << "a new time of change";
+
+    writeRaw(file, "[Zavid]\n3=1234\n");
+    setTime(t0 + 1);
+    EXPECT_EQ(GetSetting("Stamp", "Zavid", "3"), "1234") << "a new size";
+
+    const QString other = folder() + "/Stamp.other";
+    writeRaw(other, "[Zavid]\n3=4321\n");
+    const std::string otherPath = other.toStdString();
+    const struct timespec times[2] = {{t0 + 1, 0}, {t0 + 1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, otherPath.c_str(), times, 0), 0);
+    ASSERT_EQ(std::rename(otherPath.c_str(), path.c_str()), 0);
+    EXPECT_EQ(GetSetting("Stamp", "Zavid", "3"), "4321") << "another file of the same size and time";
+
+    // What this program writes is what it reads next, whoever changes the file afterwards.
+    SaveSetting("Stamp", "Zavid", "3", "7");
+    ASSERT_TRUE(flushSettings());
+    EXPECT_EQ(GetSetting("Stamp", "Zavid", "3"), "7");
+    writeRaw(file, "[Zavid]\n3=8\n");
+    EXPECT_EQ(GetSetting("Stamp", "Zavid", "3"), "8");
+}
+
+// A settings file over the limit is as one that cannot be read: it is not read, not replaced, and
+// what this program saves stays in memory and reads back.
+TEST(Settings, AFileOverTheLimitIsLeftAloneAndTheValuesStayInMemory)
+{
+    QByteArray big = "[Zavid]\n3=40\nHr%E1%U010D3=Eva\n";
+    while (std::size_t(big.size()) <= settingsFileMaxBytes())
+        big += "; filler line of a file grown far beyond any store of ours\n";
+    writeRaw(conf("Big"), big);
+    const auto t0 = Clock::now();
+    EXPECT_EQ(GetSetting("Big", "Zavid", "3", "9999"), "9999");
+    EXPECT_EQ(GetSetting("Big", "Zavid", QStringLiteral("Hráč3"), "-"), "-");
+    EXPECT_LT(saveInEvent("Big", "Zavid", "3", "25"), std::chrono::milliseconds(50));
+    saveInEvent("Big", "Zavid", QStringLiteral("Hráč3"), "Jano");
+    runLoop(50);
+    EXPECT_EQ(GetSetting("Big", "Zavid", "3"), "25");
+    EXPECT_EQ(GetSetting("Big", "Zavid", QStringLiteral("Hráč3")), "Jano");
+    EXPECT_FALSE(flushSettings());
+    EXPECT_LT(Clock::now() - t0, kAnswered);
+    EXPECT_EQ(readAll(conf("Big")), big);
+    EXPECT_FALSE(QFile::exists(conf("Big") + ".lock"));
+
+    // Once it is a sane size again, the values kept go to it.
+    writeRaw(conf("Big"), "[Zavid]\n4=50\n");
+    ASSERT_TRUE(flushSettings());
+    EXPECT_EQ(qsettingsRead(conf("Big"), "Zavid/3"), "25");
+    EXPECT_EQ(qsettingsRead(conf("Big"), "Zavid/4"), "50");
 }
