@@ -123,14 +123,16 @@ class Sound(unittest.TestCase):
                 latencies.sort()
                 self.assertLessEqual(latencies[len(latencies) // 2], 0.030, "key to sound (median)")
 
-                # Ten seconds of silence after the note: no processor time, no stream on the server.
-                time.sleep(3)
+                # Silence: the stream leaves the server within a few seconds, and the next ten
+                # seconds cost no processor time.
+                kvx.wait_for(lambda: server.streams(app.pid) == [], 10, interval=0.2,
+                             what="the piano's stream to leave the server")
                 before, start = cpu_seconds(app.pid), time.monotonic()
                 time.sleep(10)
                 share = (cpu_seconds(app.pid) - before) / (time.monotonic() - start)
                 print("piano left alone: %.2f %% of a core" % (share * 100))
                 self.assertLess(share, 0.005, "an idle piano's share of a core")
-                self.assertEqual(server.streams(app.pid), [], "a stream stays open on the server")
+                self.assertEqual(server.streams(app.pid), [], "a stream opened with nothing to play")
                 self.assertTrue(app.running())
             finally:
                 keys.close()

@@ -58,6 +58,7 @@ TEST(EngineMidiOut, TheMapperIsTheBuiltInSynth)
     ASSERT_EQ(e.out.open(kMidiMapper), kAudioOk) << "opening the mapper probes the output";
     ASSERT_TRUE(test::eventually([&] { return e.m.engine->synthState() == AudioEngine::SynthState::Ready; }));
     e.out.shortMsg(noteOnMsg(0, 60, 127));
+    ASSERT_TRUE(test::eventually([&] { return e.m.output->openNow(); }));
     EXPECT_GT(test::rms(e.m.output->render(4410)), 1e-3);
     EXPECT_EQ(e.out.close(), kAudioOk);
     EXPECT_LT(test::rms(e.m.output->render(22050), 22050 / 5), 3e-3) << "closing silences the held note";
