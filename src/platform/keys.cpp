@@ -220,7 +220,8 @@ bool KeyAdapter::press(int key, quint32 scanCode, Qt::KeyboardModifiers modifier
     held_.insert(key);
     scanCodes_[key] = scanCode;
     const bool used = handlers_.press && handlers_.press(key, modifiers);
-    if (used)
+    // The handler may have let the key go already (it hid the window, say).
+    if (used && held_.count(key))
         consumed_.insert(key);
     return used;
 }
