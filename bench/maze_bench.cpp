@@ -1,6 +1,6 @@
 // Maze figures: how long the largest maze file takes to read, how long the window takes to draw
 // the shipped maze whole, to redraw one step of the figure, and to draw a screenful of the largest
-// maze (a window far larger than the screen draws only what is on it).
+// maze (its window is a screenful, around the figure).
 #include "games/maze/core/maze_file.h"
 #include "games/maze/core/maze_game.h"
 #include "games/maze/forms/bludisko.h"
@@ -60,11 +60,15 @@ void BM_ReadLargestMazeFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLargestMazeFile)->Unit(benchmark::kMillisecond);
 
+QRect asQRect(const PixelRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+
 void BM_DrawShippedMazeWhole(benchmark::State& state)
 {
     Game game;
     game.start(shippedMaze(), 0);
-    BludiskoView view(game);
+    MazeView shown;
+    shown.reset(game.maze().rows(), game.maze().cols(), 1008, 720, game.player());
+    BludiskoView view(game, shown);
     view.mazeChanged();
     view.move(kv::centredPosition(view.size()));
     QImage image(view.size(), QImage::Format_RGB32);
@@ -77,7 +81,9 @@ void BM_StepRedrawn(benchmark::State& state)
 {
     Game game;
     game.start(*parseMaze(mazeText(19, 31)).maze, 0);
-    BludiskoView view(game);
+    MazeView shown;
+    shown.reset(19, 31, 1008, 720, game.player());
+    BludiskoView view(game, shown);
     view.mazeChanged();
     view.move(kv::centredPosition(view.size()));
     QImage image(view.size(), QImage::Format_RGB32);
@@ -88,7 +94,7 @@ void BM_StepRedrawn(benchmark::State& state)
             d = d == Direction::Right ? Direction::Left : Direction::Right;
             s = game.move(d);
         }
-        const QRegion changed = QRegion(BludiskoView::figureRect(s.from)) + BludiskoView::figureRect(s.to);
+        const QRegion changed = QRegion(asQRect(figureRect(s.from))) + asQRect(figureRect(s.to));
         view.render(&image, changed.boundingRect().topLeft(), changed);
     }
 }
@@ -98,15 +104,15 @@ void BM_ScreenOfLargestMaze(benchmark::State& state)
 {
     Game game;
     game.start(*parseMaze(mazeText(kMaxSide, kMaxSide)).maze, 0);
-    BludiskoView view(game);
+    MazeView shown;
+    shown.reset(kMaxSide, kMaxSide, 1008, 720, {kMaxSide / 2, kMaxSide / 2});
+    BludiskoView view(game, shown);
     view.mazeChanged();
-    view.move(kv::centredPosition(view.size()));
-    const QRect onScreen = view.visiblePart();
-    QImage image(onScreen.size(), QImage::Format_RGB32);
+    QImage image(view.size(), QImage::Format_RGB32);
     for (auto _ : state)
-        view.render(&image, QPoint(), QRegion(onScreen));
+        view.render(&image);
     state.counters["window_px"] = double(view.width());
-    state.counters["drawn_px"] = double(onScreen.width()) * onScreen.height();
+    state.counters["drawn_px"] = double(view.width()) * view.height();
 }
 BENCHMARK(BM_ScreenOfLargestMaze)->Unit(benchmark::kMicrosecond);
 

@@ -10,10 +10,12 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -34,6 +36,28 @@ const QColor kFinish(255, 255, 0);
 const char* const kFiveBySeven = "5,7\n#######\n#S    #\n# ### #\n#   F #\n#######\n";
 
 QPoint centreOf(Cell c) { return {(c.col - 1) * 20 + 10, (c.row - 1) * 20 + 10}; }
+
+// A maze of rows x cols: a wall all round, inside a wall on every third cell of every fourth row
+// (the start's row kept open), the start and the finish where asked.
+QByteArray mazeText(int rows, int cols, Cell start, Cell finish)
+{
+    QByteArray text = QByteArray::number(rows) + ',' + QByteArray::number(cols) + '\n';
+    text.reserve(qsizetype(rows) * (cols + 1) + 16);
+    for (int r = 1; r <= rows; ++r) {
+        QByteArray line(cols, ' ');
+        for (int c = 1; c <= cols; ++c) {
+            const bool border = r == 1 || r == rows || c == 1 || c == cols;
+            if (border || (r % 4 == 0 && c % 3 == 0 && r != start.row))
+                line[c - 1] = '#';
+        }
+        if (r == start.row)
+            line[start.col - 1] = 'S';
+        if (r == finish.row)
+            line[finish.col - 1] = 'F';
+        text += line + '\n';
+    }
+    return text;
+}
 
 bool mazeWindowShown()
 {
@@ -83,6 +107,29 @@ protected:
     }
 
     QImage shot() const { return window()->grab().toImage(); }
+
+    kv::maze::BludiskoView* view() const { return static_cast<kv::maze::BludiskoView*>(window()); }
+
+    // Every cell the window shows has the maze's colour at its middle (the figure's aside).
+    void expectDrawnAsTheMaze(const Bludisko* f) const
+    {
+        const QImage img = shot();
+        const auto& m = f->game().maze();
+        const QRect figure = view()->onWindow(kv::maze::figureRect(f->game().player()));
+        int checked = 0;
+        for (int r = 1; r <= m.rows(); ++r)
+            for (int c = 1; c <= m.cols(); ++c) {
+                const QPoint middle = view()->onWindow(kv::maze::cellRect({r, c})).center();
+                if (!img.rect().contains(middle) || figure.contains(middle))
+                    continue;
+                const QColor want = !m.isOpen({r, c}) ? kWall : (Cell{r, c} == m.finish ? kFinish : kPath);
+                ASSERT_EQ(img.pixelColor(middle), want) << "cell " << r << ", " << c;
+                ++checked;
+            }
+        EXPECT_GT(checked, 0);
+        const QPoint onFigure = view()->onWindow(kv::maze::cellRect(f->game().player())).topLeft() + QPoint(10, 10);
+        EXPECT_TRUE(greenish(img.pixelColor(onFigure))) << "no figure";
+    }
 
     void key(Qt::Key k, bool autoRepeat = false)
     {
@@ -310,13 +357,14 @@ TEST_P(BludiskoBadFiles, GiveAMessageNamingTheFileAndNoWindow)
 
 INSTANTIATE_TEST_SUITE_P(
     Maze, BludiskoBadFiles,
-    ::testing::Values(
-        BadFile{"missing", QByteArray(), "Súbor s bludiskom sa nenašiel."},
-        BadFile{"empty", QByteArray(""), "Na prvom riadku súboru musia byť dve celé čísla od 1 do 1638"},
-        BadFile{"size_too_large", "1639,3\nSF\n", "od 1 do 1638: počet riadkov a počet stĺpcov bludiska."},
-        BadFile{"few_rows", "12, 20\nS\nF\n", "Počet riadkov bludiska je podľa prvého riadku 12, v súbore je ich však len 2."},
-        BadFile{"no_start", "2,3\n#F#\n###\n", "V bludisku chýba štart, písmeno S."},
-        BadFile{"no_finish", "2,3\n#S#\n###\n", "V bludisku chýba cieľ, písmeno F."}),
+    ::testing::Values(BadFile{"missing", QByteArray(), "Súbor s bludiskom sa nenašiel."},
+                      BadFile{"empty", QByteArray(""), "Na prvom riadku súboru musia byť dve celé čísla od 1 do 1638"},
+                      BadFile{"size_too_large", "1639,3\nSF\n",
+                              "od 1 do 1638: počet riadkov a počet stĺpcov bludiska."},
+                      BadFile{"few_rows", "12, 20\nS\nF\n",
+                              "Počet riadkov bludiska je podľa prvého riadku 12, v súbore je ich však len 2."},
+                      BadFile{"no_start", "2,3\n#F#\n###\n", "V bludisku chýba štart, písmeno S."},
+                      BadFile{"no_finish", "2,3\n#S#\n###\n", "V bludisku chýba cieľ, písmeno F."}),
     [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(BludiskoTest, AFolderInPlaceOfTheFileIsUnreadable)
@@ -327,25 +375,112 @@ TEST_F(BludiskoTest, AFolderInPlaceOfTheFileIsUnreadable)
     EXPECT_TRUE(dialogs.calls[0].prompt.contains(QStringLiteral("Súbor s bludiskom sa nedá prečítať.")));
 }
 
-TEST_F(BludiskoTest, AMazeLargerThanTheScreenOpensCentredAndPaintsOnlyWhatIsOnIt)
+// Mazes that fit the screen with room for the window's frame keep the window they always had: the
+// maze's own size, placed by the twips rule.
+struct FittingMaze {
+    const char* what;
+    int rows;
+    int cols;
+};
+
+class BludiskoFitting : public BludiskoTest, public ::testing::WithParamInterface<FittingMaze> {};
+
+TEST_P(BludiskoFitting, KeepTheirOwnSizeAndPlace)
 {
-    QByteArray text = "200 300\nS\n";
-    for (int r = 2; r < 200; ++r)
-        text += ".#.#.#.#\n";
-    text += QByteArray(299, '.') + "F\n";
-    writeMaze(text);
+    const FittingMaze& m = GetParam();
+    writeMaze(mazeText(m.rows, m.cols, {1, 1}, {m.rows, m.cols}));
+    ASSERT_NE(open(), nullptr);
+    QWidget* w = window();
+    const QSize size(m.cols * 20, m.rows * 20);
+    EXPECT_EQ(w->size(), size);
+    EXPECT_EQ(w->pos(), kv::centredPosition(size));
+    EXPECT_EQ(view()->onWindow(kv::maze::cellRect({1, 1})).topLeft(), QPoint(0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Maze, BludiskoFitting,
+                         ::testing::Values(FittingMaze{"one_row", 1, 2}, FittingMaze{"five_by_seven", 5, 7},
+                                           FittingMaze{"shipped_size", 19, 31},
+                                           // The largest: 1000 x 720 inside a frame on a 1024 x 768 screen.
+                                           FittingMaze{"largest_that_fits", 36, 50}),
+                         [](const auto& param) { return std::string(param.param.what); });
+
+// A maze larger than the screen opens in a window the screen holds, frame and all, showing the part
+// around the start, and the part shown follows the figure.
+struct LargeMaze {
+    const char* what;
+    int rows;
+    int cols;
+    Cell start;
+};
+
+class BludiskoLarge : public BludiskoTest, public ::testing::WithParamInterface<LargeMaze> {};
+
+TEST_P(BludiskoLarge, OpensInAWindowTheScreenHoldsAroundTheStart)
+{
+    const LargeMaze& m = GetParam();
+    writeMaze(mazeText(m.rows, m.cols, m.start, {m.rows - 1, m.cols - 1}));
     Bludisko* f = open();
     ASSERT_NE(f, nullptr);
-    auto* view = static_cast<kv::maze::BludiskoView*>(window());
-    EXPECT_EQ(view->size(), QSize(6000, 4000));
-    EXPECT_EQ(view->pos(), kv::centredPosition(QSize(6000, 4000)));
-    EXPECT_LT(view->pos().x(), 0);
-    const QRect onScreen = view->visiblePart();
-    EXPECT_EQ(onScreen.size(), kv::screenSize());
-    EXPECT_EQ(onScreen.topLeft(), view->mapFromGlobal(QPoint(0, 0)));
-    // Walking still works at the far end.
-    f->Form_KeyDown(kv::maze::Direction::Down);
-    EXPECT_EQ(f->game().player(), (Cell{2, 1}));
+    QWidget* w = window();
+    const QRect available = w->screen()->availableGeometry();
+    EXPECT_LE(w->width(), std::min(m.cols * 20, available.width()));
+    EXPECT_LE(w->height(), std::min(m.rows * 20, available.height()));
+    EXPECT_TRUE(available.contains(w->frameGeometry())) << "frame reaches off the screen";
+    // A side that fits is shown whole.
+    if (m.cols * 20 + 16 <= available.width()) {
+        EXPECT_EQ(w->width(), m.cols * 20);
+    }
+    if (m.rows * 20 + 48 <= available.height()) {
+        EXPECT_EQ(w->height(), m.rows * 20);
+    }
+
+    // The figure stands on the start, inside the window, and the cells around it are drawn as
+    // the maze has them.
+    expectDrawnAsTheMaze(f);
+    const QRect figure = view()->onWindow(kv::maze::figureRect(m.start));
+    EXPECT_TRUE(w->rect().contains(figure)) << "the start is not in the window";
+
+    // Walking right along the open row: the part shown follows, the figure never leaves the window.
+    const int steps = std::min(60, m.cols - 2 - m.start.col);
+    for (int step = 0; step < steps; ++step)
+        key(Qt::Key_Right);
+    EXPECT_EQ(f->game().player(), (Cell{m.start.row, m.start.col + steps}));
+    EXPECT_TRUE(w->rect().contains(view()->onWindow(kv::maze::figureRect(f->game().player()))));
+    expectDrawnAsTheMaze(f);
+
+    // On to the wall at the far end: the maze's last column is the window's last.
+    for (int step = 0; step < m.cols; ++step)
+        key(Qt::Key_Right);
+    EXPECT_EQ(f->game().player(), (Cell{m.start.row, m.cols - 1}));
+    EXPECT_EQ(shot().pixelColor(w->width() - 1, view()->onWindow(kv::maze::cellRect(f->game().player())).center().y()),
+              kWall);
+    expectDrawnAsTheMaze(f);
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Maze, BludiskoLarge,
+                         ::testing::Values(LargeMaze{"largest", kv::maze::kMaxSide, kv::maze::kMaxSide, {819, 700}},
+                                           LargeMaze{"four_hundred", 400, 400, {2, 2}},
+                                           LargeMaze{"wide_and_low", 30, 1638, {15, 2}},
+                                           LargeMaze{"one_cell_too_high", 37, 50, {35, 2}}),
+                         [](const auto& param) { return std::string(param.param.what); });
+
+TEST_F(BludiskoTest, YesIntoALargerMazeKeepsTheWindowOnTheScreen)
+{
+    writeMaze(kFiveBySeven);
+    Bludisko* f = open();
+    ASSERT_NE(f, nullptr);
+    QWidget* w = window();
+    w->move(700, 500);
+    dialogs.answer(kv::vbYes);
+    dialogs.onCall = [&](const kv::ScriptedDialogs::Call&) { writeMaze(mazeText(400, 400, {2, 2}, {399, 399})); };
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right})
+        key(k);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(window(), w);
+    EXPECT_EQ(f->game().maze().rows(), 400);
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
+    expectDrawnAsTheMaze(f);
 }
 
 TEST(BludiskoRegistration, TheProgramsFormReadsBludiskoTxtBesideTheProgram)

@@ -8,9 +8,10 @@
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 namespace kv::maze {
@@ -56,66 +57,55 @@ QString problem(const MazeResult& r)
 // ---------------------------------------------------------------------------------------------
 // The drawing
 
-BludiskoView::BludiskoView(const Game& game)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                           | Qt::MSWindowsFixedSizeDialogHint),
-      game_(game), figure_(picture(QStringLiteral("maze_figure")))
+BludiskoView::BludiskoView(const Game& game, const MazeView& view)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      game_(game), view_(view), figure_(picture(QStringLiteral("maze_figure")))
 {
     setObjectName(QStringLiteral("Bludisko"));
-    // Every pixel is painted from the maze: nothing to clear first, and a window larger than the
-    // screen never has its hidden part filled.
+    // Every pixel is painted from the maze: nothing to clear first, and a scroll moves what is
+    // drawn and paints only the strip it uncovers.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QRect BludiskoView::cellRect(Cell c)
+QRect BludiskoView::onWindow(const PixelRect& r) const
 {
-    return QRect((c.col - 1) * kCellPixels, (c.row - 1) * kCellPixels, kCellPixels, kCellPixels);
-}
-
-QRect BludiskoView::figureRect(Cell c)
-{
-    const int offset = (kCellPixels - kFigurePixels) / 2;
-    return QRect((c.col - 1) * kCellPixels + offset, (c.row - 1) * kCellPixels + offset, kFigurePixels,
-                 kFigurePixels);
+    return QRect(r.x - view_.shown().x, r.y - view_.shown().y, r.width, r.height);
 }
 
 void BludiskoView::mazeChanged()
 {
-    const Maze& m = game_.maze();
-    setFixedSize(std::max(1, m.cols() * kCellPixels), std::max(1, m.rows() * kCellPixels));
+    setFixedSize(view_.shown().width, view_.shown().height);
     update();
 }
 
-void BludiskoView::figureMoved(Cell from, Cell to)
+void BludiskoView::figureMoved(Cell from, Cell to, QPoint scrolled)
 {
-    update(figureRect(from));
-    update(figureRect(to));
-}
-
-QRect BludiskoView::visiblePart() const
-{
-    const QScreen* s = screen();
-    if (!s)
-        return rect();
-    const QRect desktop = s->virtualGeometry();
-    return rect() & QRect(mapFromGlobal(desktop.topLeft()), desktop.size());
+    if (!scrolled.isNull())
+        scroll(-scrolled.x(), -scrolled.y());
+    update(onWindow(figureRect(from)));
+    update(onWindow(figureRect(to)));
 }
 
 void BludiskoView::paintEvent(QPaintEvent* event)
 {
-    const QRect area = event->rect() & visiblePart();
+    const QRect area = event->rect() & rect();
     if (area.isEmpty())
         return;
     const Maze& m = game_.maze();
+    const QPoint origin(view_.shown().x, view_.shown().y);
     QPainter p(this);
-    p.fillRect(area, kPathColour);
+    p.translate(-origin);
+    // From here on in the maze's own pixels.
+    const QRect part = area.translated(origin);
+    p.fillRect(part, kPathColour);
 
-    const int firstRow = area.top() / kCellPixels + 1;
-    const int lastRow = std::min(m.rows(), area.bottom() / kCellPixels + 1);
-    const int firstCol = area.left() / kCellPixels + 1;
-    const int lastCol = std::min(m.cols(), area.right() / kCellPixels + 1);
+    const int firstRow = std::max(1, part.top() / kCellPixels + 1);
+    const int lastRow = std::min(m.rows(), part.bottom() / kCellPixels + 1);
+    const int firstCol = std::max(1, part.left() / kCellPixels + 1);
+    const int lastCol = std::min(m.cols(), part.right() / kCellPixels + 1);
     for (int r = firstRow; r <= lastRow; ++r) {
         // Walls side by side in one fill.
         for (int c = firstCol; c <= lastCol; ++c) {
@@ -129,10 +119,11 @@ void BludiskoView::paintEvent(QPaintEvent* event)
             c = end;
         }
     }
-    if (m.contains(m.finish) && cellRect(m.finish).intersects(area))
-        p.fillRect(cellRect(m.finish), kFinishColour);
-    if (game_.started() && m.contains(game_.player()) && figureRect(game_.player()).intersects(area))
-        p.drawPixmap(figureRect(game_.player()).topLeft(), figure_);
+    auto inMaze = [](const PixelRect& r) { return QRect(r.x, r.y, r.width, r.height); };
+    if (m.contains(m.finish) && inMaze(cellRect(m.finish)).intersects(part))
+        p.fillRect(inMaze(cellRect(m.finish)), kFinishColour);
+    if (game_.started() && m.contains(game_.player()) && inMaze(figureRect(game_.player())).intersects(part))
+        p.drawPixmap(inMaze(figureRect(game_.player())).topLeft(), figure_);
 }
 
 void BludiskoView::keyPressEvent(QKeyEvent* event)
@@ -151,32 +142,20 @@ void BludiskoView::keyPressEvent(QKeyEvent* event)
         onArrow(d);
 }
 
-void BludiskoView::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    // A window that reaches off the screen has painted only what was on it: what a move brings
-    // into view (or what it was before) is drawn now.
-    const bool partlyHidden = visiblePart() != rect();
-    if (partlyHidden || wasPartlyHidden_)
-        update();
-    wasPartlyHidden_ = partlyHidden;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The form
 
 Bludisko::Bludisko(QString mazeFile)
     : Form(form::Bludisko), file_(mazeFile.isEmpty() ? dataFile(kMazeFileName) : std::move(mazeFile))
-{
-}
+{}
 
 std::optional<Maze> Bludisko::readMaze() const
 {
     MazeResult r = readMazeFile(QFile::encodeName(file_).toStdString());
     if (r)
         return std::move(r.maze);
-    const QString text = kCannotOpen + QStringLiteral("\r\n") + problem(r) + QStringLiteral("\r\n\r\n")
-        + kFileIs.arg(file_);
+    const QString text =
+        kCannotOpen + QStringLiteral("\r\n") + problem(r) + QStringLiteral("\r\n\r\n") + kFileIs.arg(file_);
     dialogs().msgBox(text, vbExclamation, kCaption);
     return std::nullopt;
 }
@@ -186,7 +165,7 @@ QWidget* Bludisko::createWindow()
     loaded_ = readMaze();
     if (!loaded_)
         return nullptr;
-    auto* v = new BludiskoView(game_);
+    auto* v = new BludiskoView(game_, shown_);
     v->setWindowTitle(kCaption);
     v->setWindowIcon(QIcon(picture(QStringLiteral("maze_icon"))));
     v->onArrow = [this](Direction d) { Form_KeyDown(d); };
@@ -194,12 +173,46 @@ QWidget* Bludisko::createWindow()
     return v;
 }
 
+QMargins Bludisko::frame() const
+{
+    QMargins given;
+    if (const QWindow* w = view_->windowHandle())
+        given = w->frameMargins();
+    return QMargins(std::max(given.left(), kFrameAllowance.left()), std::max(given.top(), kFrameAllowance.top()),
+                    std::max(given.right(), kFrameAllowance.right()),
+                    std::max(given.bottom(), kFrameAllowance.bottom()));
+}
+
+QSize Bludisko::roomOnScreen() const
+{
+    const QScreen* s = view_->screen();
+    const QSize available = s ? s->availableGeometry().size() : screenSize();
+    const QMargins f = frame();
+    return available.shrunkBy(f);
+}
+
+void Bludisko::showMaze()
+{
+    const QSize room = roomOnScreen();
+    const Maze& m = game_.maze();
+    shown_.reset(m.rows(), m.cols(), room.width(), room.height(), game_.player());
+    view_->mazeChanged();
+}
+
 void Bludisko::onLoad()
 {
     game_.start(std::move(*loaded_), clock().monotonicMs());
     loaded_.reset();
-    view_->mazeChanged();
-    view_->move(centredPosition(view_->size()));
+    showMaze();
+    if (shown_.whole()) {
+        view_->move(centredPosition(view_->size()));
+    } else {
+        // A window the screen limits lies in the middle of the screen's free area, frame and all.
+        const QRect available = view_->screen() ? view_->screen()->availableGeometry() : QRect(QPoint(), screenSize());
+        const QSize outer = view_->size().grownBy(frame());
+        view_->move(available.topLeft() +
+                    QPoint((available.width() - outer.width()) / 2, (available.height() - outer.height()) / 2));
+    }
     view_->setFocus();
 }
 
@@ -214,8 +227,10 @@ void Bludisko::Form_KeyDown(Direction d)
     const Step s = game_.move(d);
     if (!s.moved)
         return;
+    const PixelRect before = shown_.shown();
+    shown_.follow(s.to);
     if (view_)
-        view_->figureMoved(s.from, s.to);
+        view_->figureMoved(s.from, s.to, QPoint(shown_.shown().x - before.x, shown_.shown().y - before.y));
     if (s.won)
         won();
 }
@@ -241,7 +256,16 @@ void Bludisko::playAgain()
         return;
     }
     game_.start(std::move(*m), clock().monotonicMs());
-    view_->mazeChanged();
+    showMaze();
+    if (!shown_.whole()) {
+        // The window stays where it is, unless the screen's free area would no longer hold it.
+        const QRect available = view_->screen() ? view_->screen()->availableGeometry() : QRect(QPoint(), screenSize());
+        const QRect outer(view_->pos(), view_->size().grownBy(frame()));
+        const int x = std::clamp(outer.x(), available.left(), available.right() + 1 - outer.width());
+        const int y = std::clamp(outer.y(), available.top(), available.bottom() + 1 - outer.height());
+        if (QPoint(x, y) != outer.topLeft())
+            view_->move(x, y);
+    }
 }
 
 } // namespace kv::maze

@@ -1,10 +1,13 @@
 #pragma once
 // The maze window "Bludisko": the maze drawn cell by cell from its data, the figure walked with
 // the arrow keys, the time of the walk in the message at the finish. The rules live in
-// maze::Game; the window forwards keys and draws what the game holds.
+// maze::Game and what the window shows of the maze in maze::MazeView; the window forwards keys and
+// draws what they hold.
 #include "games/maze/core/maze_game.h"
+#include "games/maze/core/maze_view.h"
 #include "platform/forms.h"
 
+#include <QMargins>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -14,38 +17,32 @@
 
 namespace kv::maze {
 
-// Pixels of a cell's side and of the figure's picture.
-constexpr int kCellPixels = 20;
-constexpr int kFigurePixels = 32;
+// The room a window's frame is given on the screen before the window system tells its own.
+inline const QMargins kFrameAllowance(8, 40, 8, 8);
 
-// The window's drawing: every paint is made from the game's maze, only where the window lies on
-// a screen, so that even a maze far larger than the screen keeps no picture of itself.
+// The window's drawing: every paint is made from the game's maze, the part the view shows.
 class BludiskoView : public QWidget {
 public:
-    explicit BludiskoView(const Game& game);
+    BludiskoView(const Game& game, const MazeView& view);
 
-    // The square of a cell, and the figure's box centred on it (reaching into the neighbours).
-    static QRect cellRect(Cell c);
-    static QRect figureRect(Cell c);
-
-    // Sizes the window to the maze (its position stays) and draws it anew.
+    // Sizes the window to the part of the maze shown (its position stays) and draws it anew.
     void mazeChanged();
-    // Repaints the figure's old and new boxes: the cells beneath come back as they are.
-    void figureMoved(Cell from, Cell to);
-    // The part of the window that lies on a screen, in the window's pixels.
-    QRect visiblePart() const;
+    // Repaints the figure's old and new boxes: the cells beneath come back as they are. `scrolled`:
+    // the part shown moved first, by this many pixels.
+    void figureMoved(Cell from, Cell to, QPoint scrolled);
+    // A box of the maze's pixels in the window's pixels.
+    QRect onWindow(const PixelRect& r) const;
 
     std::function<void(Direction)> onArrow;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     const Game& game_;
+    const MazeView& view_;
     QPixmap figure_;
-    bool wasPartlyHidden_ = true;
 };
 
 class Bludisko : public Form {
@@ -72,9 +69,16 @@ private:
     // The finish: the time, the question, a new game or the end.
     void won();
     void playAgain();
+    // The largest inner size the window may take on its screen, its frame kept on the screen too.
+    QSize roomOnScreen() const;
+    // The frame the window system gives the window, or what it is expected to give.
+    QMargins frame() const;
+    // The part shown set up for the maze just started; the window sized to it.
+    void showMaze();
 
     QString file_;
     Game game_;
+    MazeView shown_;
     std::optional<Maze> loaded_; // read by createWindow(), started by onLoad()
     QPointer<BludiskoView> view_;
 };
