@@ -134,7 +134,11 @@ QByteArray escapeText(const QString& s)
             out += char(c);
             break;
         default:
-            if (c <= 0x1F) {
+            // A byte-order mark would be dropped by the reader's decoder where a value's text
+            // starts, and half a surrogate pair has no UTF-8: both go as escapes.
+            if (c <= 0x1F || c == 0xFEFF ||
+                (s.at(i).isSurrogate() &&
+                 !(s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()))) {
                 out += "\\x" + QByteArray::number(c, 16);
                 escapeNextIfHex = true;
             } else if (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
@@ -355,6 +359,7 @@ struct IniLine {
     std::uint32_t group = 0; // the group it belongs to or, for a section line, opens
     qsizetype begin = 0;     // the line as read, without its line end
     qsizetype end = 0;
+    qsizetype next = 0;     // its line end runs to here
     qsizetype equals = -1;  // the '=' that ends the key
     qsizetype valueEnd = 0; // the value ends here, before a comment
     QByteArray text;
@@ -377,13 +382,16 @@ struct IniFile {
     QByteArrayView value(const IniLine& l) const { return view(l.equals + 1, l.valueEnd); }
     std::uint32_t groupIndex(const QString& name, bool canBeReached)
     {
-        for (std::size_t g = 0; g < groups.size(); ++g)
-            if (groups[g] == name && reachable[g] == canBeReached)
-                return std::uint32_t(g);
+        QHash<QString, std::uint32_t>& known = canBeReached ? reachableGroups : unreachableGroups;
+        if (const auto it = known.constFind(name); it != known.constEnd())
+            return *it;
         groups.push_back(name);
         reachable.push_back(canBeReached);
+        known.insert(name, std::uint32_t(groups.size() - 1));
         return std::uint32_t(groups.size() - 1);
     }
+    QHash<QString, std::uint32_t> reachableGroups{{QString(), 0}};
+    QHash<QString, std::uint32_t> unreachableGroups;
 };
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -404,6 +412,7 @@ IniFile parseIni(QByteArray bytes)
         IniLine line;
         line.begin = i;
         line.end = s.end;
+        line.next = s.next;
         line.valueEnd = s.comment >= 0 ? s.comment : s.end;
         // Only blanks, tabs and line ends before a '[' leave it a section line (not \f or \v).
         QByteArrayView content = data.sliced(i, line.valueEnd - i);
@@ -427,8 +436,8 @@ IniFile parseIni(QByteArray bytes)
             const QString path = groupName.isEmpty() ? key : groupName + u'/' + key;
             // A key is looked for in the section of its path's first part only, so a path with
             // parts that stands in [General] is never found.
-            const bool unreachable = !f.reachable[group] || (group == 0 && path.contains(u'/'))
-                                     || path != normalisedPath(path);
+            const bool unreachable =
+                !f.reachable[group] || (group == 0 && path.contains(u'/')) || path != normalisedPath(path);
             if (!path.isEmpty() && !unreachable) {
                 line.kind = IniLine::Entry;
                 f.lastEntry.insert(path, std::uint32_t(f.lines.size()));
@@ -546,7 +555,12 @@ QByteArray serialise(const IniFile& f)
         out += kByteOrderMark;
     for (const IniLine& l : f.lines) {
         out += f.line(l);
-        out += '\n';
+        // Each line keeps its own line end: after "\<CR>" another kind of line end could join the
+        // next line to it.
+        if (l.next > l.end)
+            out += f.view(l.end, l.next);
+        else
+            out += '\n';
     }
     return out;
 }

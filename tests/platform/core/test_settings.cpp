@@ -532,9 +532,15 @@ TEST(SettingsFormat, ASaveIntoAnyFileReadsBackAndKeepsTheRest)
         "[Zavid]\r\n3 = 40 ; comment \"\r\n[Other]\nk=\"a\nb\"\n",
         "[General]\nx=1\n[%General]\ny=2\n[Zavid]\n3=\"1",
         "[Zavid]\n3=40\n[Zavid]\n3=41\nl=1,2\n",
+        // An escaped CR ended by a CR: written with another line end, the two would join the lines.
+        "x=1\\\r\r[Zavid]\r3=40\r",
     };
     const std::vector<std::pair<QString, QString>> saved = {
-        {"Zavid/3", "17"}, {QStringLiteral("Zavid/Hráč3"), QStringLiteral("  \"Eva\" ; = , \\ ")}, {"New/k", "@x"}};
+        {"Zavid/3", "17"},
+        {QStringLiteral("Zavid/Hráč3"), QStringLiteral("  \"Eva\" ; = , \\ ")},
+        {"New/k", "@x"},
+        // A byte-order mark where the text starts after an escape: a decoder would drop it.
+        {"Zavid/7", QStringLiteral("\n\uFEFFx")}};
     for (const QByteArray& file : files) {
         const auto before = settingsFileValues(file);
         const QByteArray after = settingsFileAfterSaving(file, saved);
