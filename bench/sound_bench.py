@@ -21,9 +21,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import flows  # noqa: E402
 import kvx  # noqa: E402
 import pulse  # noqa: E402
-import test_blocks  # noqa: E402
 import test_puzzle  # noqa: E402
 import test_sound  # noqa: E402
+import test_sound_blocks  # noqa: E402
 import xping  # noqa: E402
 
 LARGE_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
@@ -34,37 +34,19 @@ def spread(values, unit="ms", scale=1000.0):
     return "median %.1f %s, max %.1f %s (%d)" % (statistics.median(v), unit, v[-1], unit, len(v))
 
 
-def tap(keys, name, hold=0.15):
-    t = keys.key_down(name)
-    time.sleep(hold)
-    keys.key_up(name)
-    return t
-
-
 def piano(binary):
     with kvx.Session("bench_sound_piano", size=(1024, 768), a11y=True) as s:
-        server = pulse.PrivatePulse(s)
-        app, menu = flows.start(s, env=dict(server.env(), KVADRIK_SOUNDFONT=test_sound.SMALL_FONT))
-        large = flows.open_exercise(s, app, menu, flows.FORM["Veľká"])
-        flows.click_node(s, large.earn_reward())
-        keyboard = s.wait_window(title=test_sound.PIANO, pid=app.pid)
-        large.back_to_menu()
-        s.xdotool("windowfocus", str(keyboard.id))
-        rec = server.record()
-        keys = pulse.XKeys(s.display)
+        server, app, _, _, rec, keys = test_sound.heard_piano(s)
         try:
-            test_sound.wait_heard(rec, lambda: tap(keys, "x"), "the piano")
             latencies, gaps, pitches = [], [], []
             for attempt in range(20):
                 time.sleep(3.0 if attempt % 2 else 0.3)
-                t = keys.key_down("z")
-                time.sleep(0.6)
-                keys.key_up("z")
+                t = keys.tap("z", hold=1.0)
                 onset = rec.onset_after(t, within=0.5)
                 if onset is None:
                     continue
                 latencies.append(onset - t)
-                held = rec.clip(onset, t + 0.6)
+                held = rec.clip(onset, t + 1.0)
                 gaps.append(float((pulse.frame_levels(held) < 1e-3).mean()))
                 pitches.append(pulse.pitch(held[int(0.1 * pulse.RATE):]))
             kvx.wait_for(lambda: server.streams(app.pid) == [], 10, interval=0.2, what="the stream to go")
@@ -73,7 +55,7 @@ def piano(binary):
             idle = (test_sound.cpu_seconds(app.pid) - before) / (time.monotonic() - start)
         finally:
             keys.close()
-    print("piano key to sound:            %s, heard %d of 20" % (spread(latencies), len(latencies)))
+    print("piano key to sound:             %s, heard %d of 20" % (spread(latencies), len(latencies)))
     print("piano held note, silent frames: %.2f %% at most" % (100 * max(gaps) if gaps else float("nan")))
     print("piano pitch of Z:               %.1f to %.1f Hz (middle C 261.6)" % (min(pitches), max(pitches)))
     print("piano left alone:               %.2f %% of a core over 10 s" % (idle * 100))
@@ -92,12 +74,7 @@ def puzzle(binary):
         try:
             for _ in range(10):
                 board = test_puzzle.wait_tiles(s, app, game, lambda t: len(t) == 15, "the board")
-                side = board[1][2]
-                x0 = min(e[0] for e in board.values())
-                y0 = min(e[1] for e in board.values())
-                places = {((e[0] - x0) // side, (e[1] - y0) // side): n for n, e in board.items()}
-                blank = next((c, r) for c in range(4) for r in range(4) if (c, r) not in places)
-                tile = places.get((blank[0] - 1, blank[1])) or places.get((blank[0] + 1, blank[1]))
+                tile = test_sound.tile_beside_blank(board)
                 t = keys.click(*test_puzzle.centre(board[tile]))
                 onset = rec.onset_after(t, within=0.5)
                 if onset is not None:
@@ -114,20 +91,7 @@ def blocks(binary):
         return
     with kvx.Session("bench_sound_blocks", size=(1024, 768), a11y=True) as s:
         server = pulse.PrivatePulse(s)
-        app, menu = flows.start(s, env=dict(server.env(), KVADRIK_SOUNDFONT=LARGE_FONT))
-        sums = flows.open_exercise(s, app, menu, flows.FORM["Veľkéčísla"])
-        flows.click_node(s, sums.earn_reward())
-        game = s.wait_window(title=test_blocks.TITLE, pid=app.pid)
-        flows.wait_painted(s, game)
-        game.key("alt+m")
-        time.sleep(0.3)
-        s.key("n")
-        dialog = s.wait_window(title=test_blocks.OPTIONS, pid=app.pid)
-        dialog.type("0")
-        s.click_a11y(app.pid, "Zapnúť zvuk", role="check box")
-        dialog.key("Return")
-        dialog.wait_gone()
-        s.xdotool("windowfocus", str(game.id))
+        app, game = test_sound_blocks.open_blocks(s, server, LARGE_FONT, level="0", fill=False)
         keys = pulse.XKeys(s.display)
         pinger = xping.Pinger(s.display)
         answers = []

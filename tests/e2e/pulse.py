@@ -254,6 +254,13 @@ class XKeys:
         self._x.XSync(self.dpy, 0)
         return time.monotonic()
 
+    def tap(self, name, hold=0.15):
+        """Presses a key for `hold` seconds; returns the time of the press."""
+        t = self.key_down(name)
+        time.sleep(hold)
+        self.key_up(name)
+        return t
+
     def click(self, x, y):
         """Moves the pointer there and clicks; returns the time of the press."""
         self._t.XTestFakeMotionEvent(self.dpy, -1, int(x), int(y), 0)

@@ -8,6 +8,7 @@ import unittest
 import flows
 import kvx
 import test_blocks
+import test_sound_blocks
 import xping
 
 PUZZLE = "Zavid"
@@ -54,14 +55,7 @@ class NoSound(unittest.TestCase):
             sums = flows.open_exercise(s, app, menu, flows.FORM["Veľkéčísla"])
             flows.click_node(s, sums.earn_reward())
             blocks = s.wait_window(title=test_blocks.TITLE, pid=app.pid)
-            blocks.key("alt+m")
-            time.sleep(0.3)
-            s.key("n")
-            dialog = s.wait_window(title=test_blocks.OPTIONS, pid=app.pid)
-            dialog.type("5")
-            s.click_a11y(app.pid, "Zapnúť zvuk", role="check box")
-            dialog.key("Return")
-            dialog.wait_gone()
+            test_sound_blocks.set_options(s, app, blocks, "5")
             blocks.key("F2")
             time.sleep(3)
             blocks.key("F4")

@@ -38,23 +38,42 @@ def wait_heard(rec, press, what, attempts=60):
     raise kvx.E2EError("%s never heard" % what)
 
 
+def open_piano(s, server, font=SMALL_FONT):
+    """The piano from the large sums' reward, left alone: its exercise goes back to the menu, so
+    nothing else of the program ticks. Returns the program, its menu and the piano."""
+    app, menu = flows.start(s, env=dict(server.env(), KVADRIK_SOUNDFONT=font))
+    large = flows.open_exercise(s, app, menu, flows.FORM["Veľká"])
+    flows.click_node(s, large.earn_reward())
+    piano = s.wait_window(title=PIANO, pid=app.pid)
+    menu = large.back_to_menu()
+    s.xdotool("windowactivate" if s.wm else "windowfocus", str(piano.id))
+    return app, menu, piano
+
+
+def heard_piano(s):
+    """A piano on a sound server of its own, heard once (its synth loaded): the server, the
+    program, its menu, the piano, a recording of the server and the keys."""
+    server = pulse.PrivatePulse(s)
+    app, menu, piano = open_piano(s, server)
+    rec = server.record()
+    keys = pulse.XKeys(s.display)
+    wait_heard(rec, lambda: keys.tap("x"), "the piano")
+    return server, app, menu, piano, rec, keys
+
+
+def tile_beside_blank(board, choice=0):
+    """A tile of the 4 x 4 puzzle that lies beside the blank ({number: extents} on the screen)."""
+    side = board[1][2]
+    x0 = min(e[0] for e in board.values())
+    y0 = min(e[1] for e in board.values())
+    places = {((e[0] - x0) // side, (e[1] - y0) // side): n for n, e in board.items()}
+    blank = next((c, r) for c in range(4) for r in range(4) if (c, r) not in places)
+    beside = [places[p] for p in ((blank[0] - 1, blank[1]), (blank[0] + 1, blank[1]),
+                                  (blank[0], blank[1] - 1), (blank[0], blank[1] + 1)) if p in places]
+    return beside[choice % len(beside)]
+
+
 class Sound(unittest.TestCase):
-    def open_piano(self, s, server):
-        app, menu = flows.start(s, env=dict(server.env(), KVADRIK_SOUNDFONT=SMALL_FONT))
-        large = flows.open_exercise(s, app, menu, flows.FORM["Veľká"])
-        flows.click_node(s, large.earn_reward())
-        piano = s.wait_window(title=PIANO, pid=app.pid)
-        # The piano stays when its exercise goes: left alone, with nothing else that ticks.
-        menu = large.back_to_menu()
-        s.xdotool("windowactivate" if s.wm else "windowfocus", str(piano.id))
-        return app, menu, piano
-
-    def tap(self, keys, name, hold=0.15):
-        t = keys.key_down(name)
-        time.sleep(hold)
-        keys.key_up(name)
-        return t
-
     def test_every_tile_move_of_the_puzzle_is_heard(self):
         with kvx.Session("sound_puzzle", size=(1024, 768), a11y=True) as s:
             server = pulse.PrivatePulse(s)
@@ -72,15 +91,7 @@ class Sound(unittest.TestCase):
                 late = []
                 for move in range(12):
                     board = test_puzzle.wait_tiles(s, app, game, lambda t: len(t) == 15, "the board")
-                    side = board[1][2]
-                    x0 = min(e[0] for e in board.values())
-                    y0 = min(e[1] for e in board.values())
-                    places = {((e[0] - x0) // side, (e[1] - y0) // side): n for n, e in board.items()}
-                    blank = next((c, r) for c in range(4) for r in range(4) if (c, r) not in places)
-                    beside = [places[p] for p in ((blank[0] - 1, blank[1]), (blank[0] + 1, blank[1]),
-                                                  (blank[0], blank[1] - 1), (blank[0], blank[1] + 1))
-                              if p in places]
-                    tile = beside[move % len(beside)]
+                    tile = tile_beside_blank(board, move)
                     t = keys.click(*test_puzzle.centre(board[tile]))
                     onset = rec.onset_after(t, within=0.5)
                     if onset is None or onset - t > 0.150:
@@ -94,12 +105,8 @@ class Sound(unittest.TestCase):
 
     def test_the_piano_sounds_clean_at_once_and_costs_nothing_when_left_alone(self):
         with kvx.Session("sound_piano", size=(1024, 768), a11y=True) as s:
-            server = pulse.PrivatePulse(s)
-            app, menu, piano = self.open_piano(s, server)
-            rec = server.record()
-            keys = pulse.XKeys(s.display)
+            server, app, menu, piano, rec, keys = heard_piano(s)
             try:
-                wait_heard(rec, lambda: self.tap(keys, "x"), "the piano")
 
                 # Z held for a second, after a quiet moment (the output may have closed) and right
                 # after another key (it is open): five times each way.
@@ -139,12 +146,8 @@ class Sound(unittest.TestCase):
 
     def test_the_open_piano_plays_again_after_the_sound_server_restarts(self):
         with kvx.Session("sound_server_restart", size=(1024, 768), a11y=True) as s:
-            server = pulse.PrivatePulse(s)
-            app, menu, piano = self.open_piano(s, server)
-            rec = server.record()
-            keys = pulse.XKeys(s.display)
+            server, app, menu, piano, rec, keys = heard_piano(s)
             try:
-                wait_heard(rec, lambda: self.tap(keys, "x"), "the piano")
                 # Killed while a note sounds, then started again: the next key is heard.
                 keys.key_down("c")
                 time.sleep(0.3)
@@ -155,7 +158,7 @@ class Sound(unittest.TestCase):
                 self.assertTrue(app.running(), "the program ended with the server")
                 server.start()
                 rec = server.record()
-                t = self.tap(keys, "z", hold=0.5)
+                t = keys.tap("z", hold=0.5)
                 self.assertIsNotNone(rec.onset_after(t, within=0.5), "the first key after the restart")
 
                 # Killed again, and played while it is away: silent and said nowhere, and heard
@@ -163,11 +166,11 @@ class Sound(unittest.TestCase):
                 rec.stop()
                 server.kill()
                 for name in "vbn":
-                    self.tap(keys, name)
+                    keys.tap(name)
                     time.sleep(0.3)
                 server.start()
                 rec = server.record()
-                wait_heard(rec, lambda: self.tap(keys, "z", hold=0.3), "the piano after its server came back",
+                wait_heard(rec, lambda: keys.tap("z", hold=0.3), "the piano after its server came back",
                            attempts=20)
                 self.assertTrue(app.running())
                 self.assertEqual({w.id for w in app.windows()}, {piano.id, menu.id}, "a message was shown")

@@ -16,27 +16,35 @@ SMALL_FONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
 LARGE_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 
 
-class BlocksSound(unittest.TestCase):
-    def open_blocks(self, s, server, font):
-        app, menu = flows.start(s, env=dict(server.env(), KVADRIK_SOUNDFONT=font))
-        sums = flows.open_exercise(s, app, menu, flows.FORM["Veľkéčísla"])
-        flows.click_node(s, sums.earn_reward())
-        game = s.wait_window(title=test_blocks.TITLE, pid=app.pid)
-        flows.wait_painted(s, game)
-        # Options: level 9, the board filled, sounds on.
-        game.key("alt+m")
-        time.sleep(0.3)
-        s.key("n")
-        dialog = s.wait_window(title=test_blocks.OPTIONS, pid=app.pid)
-        dialog.type("9")
-        for box in s.a11y_tree(app.pid):
-            if box["role"] == "check box" and box["showing"] and box["name"].startswith(("Zaplniť", "Zapnúť")):
-                flows.click_node(s, box)
-        dialog.key("Return")
-        dialog.wait_gone()
-        s.xdotool("windowfocus", str(game.id))
-        return app, game
+def set_options(s, app, game, level, fill=False, sounds=True):
+    """The options dialog from the game's menu: the starting level, the filled board and the
+    sounds switched on as asked (both start off), confirmed with Enter."""
+    game.key("alt+m")
+    time.sleep(0.3)
+    s.key("n")
+    dialog = s.wait_window(title=test_blocks.OPTIONS, pid=app.pid)
+    dialog.type(level)
+    wanted = (("Zaplniť",) if fill else ()) + (("Zapnúť",) if sounds else ())
+    for box in s.a11y_tree(app.pid) if wanted else []:
+        if box["role"] == "check box" and box["showing"] and box["name"].startswith(wanted):
+            flows.click_node(s, box)
+    dialog.key("Return")
+    dialog.wait_gone()
+    s.xdotool("windowfocus", str(game.id))
 
+
+def open_blocks(s, server, font, level="9", fill=True):
+    """The falling blocks from the chained sums' reward, with sounds on; the program and the game."""
+    app, menu = flows.start(s, env=dict(server.env(), KVADRIK_SOUNDFONT=font))
+    sums = flows.open_exercise(s, app, menu, flows.FORM["Veľkéčísla"])
+    flows.click_node(s, sums.earn_reward())
+    game = s.wait_window(title=test_blocks.TITLE, pid=app.pid)
+    flows.wait_painted(s, game)
+    set_options(s, app, game, level, fill=fill)
+    return app, game
+
+
+class BlocksSound(unittest.TestCase):
     def wait_game_over(self, s, app, game, timeout=120):
         """A game with Down held ends by itself: the board then stands still."""
         last, still_since = None, None
@@ -55,7 +63,7 @@ class BlocksSound(unittest.TestCase):
     def test_25_games_with_the_tune_then_f4_silences_it(self):
         with kvx.Session("sound_blocks", size=(1024, 768), a11y=True) as s:
             server = pulse.PrivatePulse(s)
-            app, game = self.open_blocks(s, server, SMALL_FONT)
+            app, game = open_blocks(s, server, SMALL_FONT)
             rec = server.record()
             keys = pulse.XKeys(s.display)
             try:
@@ -103,7 +111,7 @@ class BlocksSound(unittest.TestCase):
     def test_with_the_large_soundfont_every_f2_is_answered_at_once(self):
         with kvx.Session("sound_blocks_large_font", size=(1024, 768), a11y=True) as s:
             server = pulse.PrivatePulse(s)
-            app, game = self.open_blocks(s, server, LARGE_FONT)
+            app, game = open_blocks(s, server, LARGE_FONT)
             keys = pulse.XKeys(s.display)
             pinger = xping.Pinger(s.display)
             answers = []
