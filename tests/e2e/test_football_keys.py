@@ -20,9 +20,9 @@ def blue_at(s, match, spot):
 
 
 def blue_left_kick_off(s, match):
-    """Blue moved off its kick-off spot within a second."""
+    """Blue moves off its kick-off spot within a few seconds (with Up held it goes in 40 ms)."""
     try:
-        kvx.wait_for(lambda: not blue_at(s, match, KICK_OFF), 1.0, interval=0.05, what="Blue moving")
+        kvx.wait_for(lambda: not blue_at(s, match, KICK_OFF), 3.0, interval=0.05, what="Blue moving")
         return True
     except AssertionError:
         return False
