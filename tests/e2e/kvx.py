@@ -547,6 +547,11 @@ class Session:
     # --- the program
     def start_app(self, binary=None, args=(), env=None, name="kvadrik"):
         extra = {"QT_QPA_PLATFORM": "xcb"}
+        if "LSAN_OPTIONS" not in os.environ:
+            # A sanitizer build run by hand leaves out the system libraries' own leaks, as the
+            # quality gate does.
+            extra["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % os.path.join(
+                HERE, "..", "quality", "lsan.supp")
         if self.a11y:
             extra.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
         extra.update(env or {})

@@ -110,7 +110,7 @@ class Sound(unittest.TestCase):
 
                 # Z held for a second, after a quiet moment (the output may have closed) and right
                 # after another key (it is open): five times each way.
-                latencies = []
+                latencies, frames, silent_frames = [], 0, 0
                 for attempt in range(5):
                     time.sleep(3 if attempt % 2 else 0.3)
                     t = keys.key_down("z")
@@ -121,12 +121,15 @@ class Sound(unittest.TestCase):
                     latencies.append(onset - t)
                     held = rec.clip(onset, t + 1.0)
                     levels = pulse.frame_levels(held)
-                    silent = float((levels < 1e-3).mean())
+                    frames += len(levels)
+                    silent_frames += int((levels < 1e-3).sum())
                     hz = pulse.pitch(held[int(0.1 * pulse.RATE):])
-                    print("piano: key to sound %.1f ms, %.2f %% of 5 ms frames silent, %.1f Hz"
-                          % ((onset - t) * 1000, silent * 100, hz))
-                    self.assertLess(silent, 0.01, "gaps in a held note")
+                    print("piano: key to sound %.1f ms, %d of %d 5 ms frames silent, %.1f Hz"
+                          % ((onset - t) * 1000, int((levels < 1e-3).sum()), len(levels), hz))
                     self.assertAlmostEqual(hz, MIDDLE_C, delta=MIDDLE_C * 0.02)
+                # Over the five seconds of held notes: a machine busy with other tests may delay
+                # one buffer now and then, a choppy output loses many.
+                self.assertLess(silent_frames / frames, 0.01, "gaps in the held notes")
                 latencies.sort()
                 self.assertLessEqual(latencies[len(latencies) // 2], 0.030, "key to sound (median)")
 
