@@ -86,12 +86,18 @@ class FootballKeys(unittest.TestCase):
             match.screenshot("1_after_f1")
 
             # Away to the exercise window and back, Up still held: a new match, and Blue runs again.
-            time.sleep(2.5)
-            self.assertNotEqual(label_text(s, app, match, CLOCK), CLOCK + "90", "the clock does not run")
+            # Far enough into this match that the new one's clock stands above it for seconds,
+            # however slowly a busy machine reads the accessibility bus.
+            def seconds_left():
+                text = label_text(s, app, match, CLOCK) or ""
+                return int(text[len(CLOCK):]) if text[len(CLOCK):].isdigit() else None
+
+            kvx.wait_for(lambda: (seconds_left() or 90) <= 84, 20, interval=0.2, what="the clock running")
+            before = seconds_left() or 84
             s.wait_window(title=flows.EXERCISE, pid=app.pid).focus()
             time.sleep(0.5)
             match.focus()
-            kvx.wait_for(lambda: label_text(s, app, match, CLOCK) == CLOCK + "90", 5, interval=0.1,
+            kvx.wait_for(lambda: (seconds_left() or 0) > before, 5, interval=0.1,
                          what="a new match after the return")
             self.assertTrue(blue_left_kick_off(s, match), "Blue stands at kick-off with Up held after the return")
             match.screenshot("2_after_the_return")
