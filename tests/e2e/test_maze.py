@@ -67,6 +67,16 @@ def greenish(rgb):
     return g > r + 40 and g > b + 40
 
 
+def program_in(folder):
+    """A copy of the program, with its animated book, in `folder`; its path."""
+    binary = os.path.join(folder, "kvadrik")
+    shutil.copy2(kvx.default_binary(), binary)
+    ani = os.path.join(os.path.dirname(kvx.default_binary()), "kniha.ANI")
+    if os.path.exists(ani):
+        shutil.copy2(ani, folder)
+    return binary
+
+
 def reach_reward(s, app, menu):
     """Opens the small sums, answers a round right and returns the exercise and its reward."""
     sums = flows.open_exercise(s, app, menu, flows.FORM["Malá"])
@@ -130,11 +140,7 @@ class Maze(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="kvadrik-maze-e2e-")
         try:
             # The program alone in a folder of its own: no bludisko.txt beside it.
-            binary = os.path.join(folder, "kvadrik")
-            shutil.copy2(kvx.default_binary(), binary)
-            ani = os.path.join(os.path.dirname(kvx.default_binary()), "kniha.ANI")
-            if os.path.exists(ani):
-                shutil.copy2(ani, folder)
+            binary = program_in(folder)
             with kvx.Session("maze_missing_file", size=(1024, 768), a11y=True) as s:
                 app = s.start_app(binary=binary)
                 menu = flows.wait_menu(s, app)

@@ -11,7 +11,7 @@ import unittest
 import flows
 import kvx
 import xping
-from test_maze import MAZE, greenish, reach_reward
+from test_maze import MAZE, greenish, program_in, reach_reward
 
 SIDE = 1638
 START = (819, 700)
@@ -55,11 +55,7 @@ class LargeMaze(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="kvadrik-maze-large-e2e-")
         try:
             # The program in a folder of its own, with the largest maze beside it.
-            binary = os.path.join(folder, "kvadrik")
-            shutil.copy2(kvx.default_binary(), binary)
-            ani = os.path.join(os.path.dirname(kvx.default_binary()), "kniha.ANI")
-            if os.path.exists(ani):
-                shutil.copy2(ani, folder)
+            binary = program_in(folder)
             write_maze(os.path.join(folder, "bludisko.txt"), SIDE, START)
             with kvx.Session("maze_largest", size=SCREEN, wm="openbox", a11y=True) as s:
                 app = s.start_app(binary=binary)
