@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -93,6 +95,13 @@ Clock::duration saveInEvent(const QString& app, const QString& section, const QS
 // What QSettings reads for one key of a file, as text (empty for a list or anything not text).
 QString qsettingsRead(const QString& path, const QString& key)
 {
+    // QSettings keeps what it read of a file and reads it again only when the file's size or time
+    // changed. Two saves of the same size within one tick of the file system's clock (a few ms)
+    // leave both as they were, so the file's time is moved on before every look.
+    static int looks = 0;
+    std::error_code ec;
+    std::filesystem::last_write_time(path.toStdString(),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++looks), ec);
     QSettings s(path, QSettings::IniFormat);
     const QVariant v = s.value(key);
     if (!v.isValid() || !v.canConvert<QString>() || v.typeId() == QMetaType::QStringList)
