@@ -18,7 +18,6 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
-import flows  # noqa: E402
 import kvx  # noqa: E402
 import pulse  # noqa: E402
 import test_puzzle  # noqa: E402
@@ -64,10 +63,7 @@ def piano(binary):
 def puzzle(binary):
     with kvx.Session("bench_sound_puzzle", size=(1024, 768), a11y=True) as s:
         server = pulse.PrivatePulse(s)
-        app, menu = flows.start(s, env=server.env())
-        ex = flows.open_exercise(s, app, menu, flows.FORM["Násobilka"])
-        flows.click_node(s, ex.earn_reward())
-        game = s.wait_window(title=test_puzzle.CAPTION, pid=app.pid)
+        app, game = test_sound.open_puzzle(s, server)
         rec = server.record()
         keys = pulse.XKeys(s.display)
         delays = []

@@ -61,6 +61,16 @@ def heard_piano(s):
     return server, app, menu, piano, rec, keys
 
 
+def open_puzzle(s, server):
+    """The puzzle from the multiplication's reward, on the given sound server, its board shown."""
+    app, menu = flows.start(s, env=server.env())
+    ex = flows.open_exercise(s, app, menu, flows.FORM["Násobilka"])
+    flows.click_node(s, ex.earn_reward())
+    game = s.wait_window(title=test_puzzle.CAPTION, pid=app.pid)
+    test_puzzle.wait_tiles(s, app, game, lambda t: len(t) == 15, "the 4 x 4 board")
+    return app, game
+
+
 def tile_beside_blank(board, choice=0):
     """A tile of the 4 x 4 puzzle that lies beside the blank ({number: extents} on the screen)."""
     side = board[1][2]
@@ -77,11 +87,7 @@ class Sound(unittest.TestCase):
     def test_every_tile_move_of_the_puzzle_is_heard(self):
         with kvx.Session("sound_puzzle", size=(1024, 768), a11y=True) as s:
             server = pulse.PrivatePulse(s)
-            app, menu = flows.start(s, env=server.env())
-            ex = flows.open_exercise(s, app, menu, flows.FORM["Násobilka"])
-            flows.click_node(s, ex.earn_reward())
-            game = s.wait_window(title=test_puzzle.CAPTION, pid=app.pid)
-            test_puzzle.wait_tiles(s, app, game, lambda t: len(t) == 15, "the 4 x 4 board")
+            app, game = open_puzzle(s, server)
             rec = server.record()
             keys = pulse.XKeys(s.display)
             try:
