@@ -45,7 +45,7 @@ def piano(binary):
                 if onset is None:
                     continue
                 latencies.append(onset - t)
-                held = rec.clip(onset, t + 1.0)
+                held = rec.clip(onset + 0.005, t + 1.0)  # from the end of the attack
                 gaps.append(float((pulse.frame_levels(held) < 1e-3).mean()))
                 pitches.append(pulse.pitch(held[int(0.1 * pulse.RATE):]))
             kvx.wait_for(lambda: server.streams(app.pid) == [], 10, interval=0.2, what="the stream to go")

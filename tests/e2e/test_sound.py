@@ -125,7 +125,7 @@ class Sound(unittest.TestCase):
                     onset = rec.onset_after(t, within=0.5)
                     self.assertIsNotNone(onset, "Z not heard")
                     latencies.append(onset - t)
-                    held = rec.clip(onset, t + 1.0)
+                    held = rec.clip(onset + 0.005, t + 1.0)  # from the end of the attack
                     levels = pulse.frame_levels(held)
                     frames += len(levels)
                     silent_frames += int((levels < 1e-3).sum())
