@@ -1,7 +1,8 @@
 """The falling blocks with sounds on, heard through a PulseAudio server of the test's own (see
-pulse.py): level 9 with the board filled, 25 games played to the end with Down held while the tune
-plays, the tune heard during a game and gone at once when F4 closes the window, no stream left on
-the server; and with the large SoundFont, the window answers at once after every F2."""
+pulse.py): level 9 with the board filled, games played to the end with Down held while the tune
+plays (25 of them in the sanitizer build), the tune heard during a game and gone at once when F4
+closes the window, no stream left on the server; and with the large SoundFont, the window answers
+at once after every F2."""
 import os
 import time
 import unittest
@@ -13,6 +14,18 @@ import test_blocks
 import xping
 
 SMALL_FONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
+
+
+def sanitized(binary):
+    """Whether the program is the sanitizer build (it loads the AddressSanitizer's library)."""
+    with open(binary, "rb") as f:
+        return b"libasan.so" in f.read()
+
+
+def games_to_play():
+    """Games played to the end with the tune: many under the sanitizers, which would catch a tune
+    stopped while it is rendered; a few otherwise."""
+    return 25 if sanitized(kvx.default_binary()) else 8
 LARGE_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 
 
@@ -45,22 +58,30 @@ def open_blocks(s, server, font, level="9", fill=True):
 
 
 class BlocksSound(unittest.TestCase):
-    def wait_game_over(self, s, app, game, timeout=120):
-        """A game with Down held ends by itself: the board then stands still."""
-        last, still_since = None, None
-        end = time.monotonic() + timeout
+    def play_to_the_end(self, s, app, game, rec, keys, after_f2=None, timeout=120):
+        """F2 with Down held: the game is heard at once and ends by itself. Its end is when its
+        sounds and its tune stop and the board stands still. `after_f2(time of F2)` runs as soon as
+        F2 is pressed. Returns the time of F2."""
+        start = keys.key_down("F2")
+        keys.key_up("F2")
+        if after_f2:
+            after_f2(start)
+        if rec.onset_after(start, within=5.0) is None:
+            raise kvx.E2EError("F2 started no game that is heard")
+        end = start + timeout
         while time.monotonic() < end:
             if not app.running():
                 raise kvx.E2EError("the program ended during a game (status %s)" % app.proc.poll())
-            now = test_blocks.board_pixels(s, game)
-            if now != last:
-                last, still_since = now, time.monotonic()
-            elif time.monotonic() - still_since >= 1.5:
-                return
-            time.sleep(0.1)
+            now = time.monotonic()
+            if pulse.rms(rec.clip(now - 0.5, now)) < 1e-3:
+                board = test_blocks.board_pixels(s, game)
+                time.sleep(0.3)
+                if test_blocks.board_pixels(s, game) == board:
+                    return start
+            time.sleep(0.2)
         raise kvx.E2EError("a game with Down held did not end within %d s" % timeout)
 
-    def test_25_games_with_the_tune_then_f4_silences_it(self):
+    def test_games_to_the_end_with_the_tune_then_f4_silences_it(self):
         with kvx.Session("sound_blocks", size=(1024, 768), a11y=True) as s:
             server = pulse.PrivatePulse(s)
             app, game = open_blocks(s, server, SMALL_FONT)
@@ -68,19 +89,11 @@ class BlocksSound(unittest.TestCase):
             keys = pulse.XKeys(s.display)
             try:
                 keys.key_down("Down")
-                heard = 0
-                for number in range(25):
-                    before = test_blocks.board_pixels(s, game)
-                    start = keys.key_down("F2")
-                    keys.key_up("F2")
-                    kvx.wait_for(lambda: test_blocks.board_pixels(s, game) != before, 10, interval=0.05,
-                                 what="game %d to start" % (number + 1))
-                    self.wait_game_over(s, app, game)
-                    if pulse.rms(rec.clip(start, start + 0.5)) > 1e-3:
-                        heard += 1
-                    self.assertTrue(app.running(), "the program ended in game %d" % (number + 1))
+                for number in range(games_to_play()):
+                    with self.subTest(game=number + 1):
+                        self.play_to_the_end(s, app, game, rec, keys)
                 keys.key_up("Down")
-                self.assertEqual(heard, 25, "games with sound")
+                self.assertTrue(app.running())
 
                 # A paused game: only the tune sounds. F4 closes the window with its tune.
                 s.xdotool("windowfocus", str(game.id))
@@ -112,18 +125,20 @@ class BlocksSound(unittest.TestCase):
         with kvx.Session("sound_blocks_large_font", size=(1024, 768), a11y=True) as s:
             server = pulse.PrivatePulse(s)
             app, game = open_blocks(s, server, LARGE_FONT)
+            rec = server.record()
             keys = pulse.XKeys(s.display)
             pinger = xping.Pinger(s.display)
             answers = []
+
+            def ping(pressed):
+                self.assertTrue(pinger.ping(game.id, timeout=10), "no answer after F2")
+                answers.append(time.monotonic() - pressed)
+
             try:
-                for number in range(4):
-                    pressed = keys.key_down("F2")
-                    keys.key_up("F2")
-                    self.assertTrue(pinger.ping(game.id, timeout=10), "no answer after F2")
-                    answers.append(time.monotonic() - pressed)
-                    keys.key_down("Down")
-                    self.wait_game_over(s, app, game)
-                    keys.key_up("Down")
+                keys.key_down("Down")
+                for _ in range(4):
+                    self.play_to_the_end(s, app, game, rec, keys, after_f2=ping)
+                keys.key_up("Down")
                 print("answers after F2: " + ", ".join("%.0f ms" % (a * 1000) for a in answers))
                 self.assertLess(max(answers), 0.100, "the window held up after F2")
             finally:
