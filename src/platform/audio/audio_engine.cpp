@@ -38,8 +38,9 @@ void AudioEngine::run()
         if (open_) {
             // Never ask the output while holding the lock its audio thread renders under.
             lock.unlock();
-            const bool lost = output_->lost();
+            bool lost = output_->lost();
             lock.lock();
+            lost = lost || now - lastPull_ >= options_.stalled;
             if (lost || now - lastActive_ >= options_.idleClose) {
                 closeOutput(lock, lost);
                 continue;
@@ -104,6 +105,7 @@ void AudioEngine::openOutput(std::unique_lock<std::mutex>& lock)
         outputState_ = OutputState::Open;
         // A probe opens with nothing to play: the output stays for a moment, as after a sound.
         lastActive_ = now;
+        lastPull_ = now;
     } else {
         const bool first = outputState_ != OutputState::Failed;
         outputState_ = OutputState::Failed;
@@ -133,8 +135,9 @@ void AudioEngine::pull(float* samples, int frames)
 {
     std::lock_guard lock(mutex_);
     mixer_.render(samples, frames);
+    lastPull_ = Clock::now();
     if (mixer_.active())
-        lastActive_ = Clock::now();
+        lastActive_ = lastPull_;
 }
 
 bool AudioEngine::mayOpen(Clock::time_point now) const

@@ -44,6 +44,9 @@ public:
         std::chrono::milliseconds probeWait{1500};
         // How often the worker looks at an open output (lost? silent long enough?).
         std::chrono::milliseconds watch{250};
+        // An open output that asks for no samples this long is taken as lost: some servers
+        // (PipeWire's own protocol) stop calling back when they die instead of saying so.
+        std::chrono::milliseconds stalled{1000};
         // Said once when no output could be opened (the program prints one line).
         std::function<void()> noOutput;
         // Loads the synth on the worker thread; a code of AudioResult (default: Synth::open()).
@@ -113,6 +116,7 @@ private:
     bool open_ = false;
     bool wantOutput_ = false;
     Clock::time_point lastActive_{};
+    Clock::time_point lastPull_{};
     Clock::time_point failedAt_{};
     bool stopping_ = false;
 

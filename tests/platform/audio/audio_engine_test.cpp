@@ -79,18 +79,27 @@ TEST(AudioEngine, SilenceClosesTheOutputAndTheNextSoundOpensItAgain)
 
 TEST(AudioEngine, ALostOutputIsLetGoAndTheNextSoundOpensAnewOne)
 {
-    test::ManualEngine m;
-    m.engine->playWave(fanfare());
-    ASSERT_TRUE(eventually([&] { return m.output->openNow(); }));
-    {
-        std::lock_guard lock(m.output->mutex);
-        m.output->lost = true; // the sound server went away in the middle of the fanfare
+    // Lost as the output says it, or as it shows it: it stops asking for samples.
+    for (const bool says : {true, false}) {
+        SCOPED_TRACE(says ? "the output says it is lost" : "the output stops calling back");
+        auto options = test::quickEngineOptions();
+        options.idleClose = 1h; // only a loss closes it here
+        options.stalled = says ? 1h : 100ms;
+        test::ManualEngine m(options);
+        m.engine->playWave(fanfare());
+        ASSERT_TRUE(eventually([&] { return m.output->openNow(); }));
+        m.output->render(2205);
+        if (says) {
+            std::lock_guard lock(m.output->mutex);
+            m.output->lost = true; // the sound server went away in the middle of the fanfare
+        }
+        ASSERT_TRUE(eventually([&] { return !m.output->openNow(); }));
+        EXPECT_EQ(m.engine->outputState(), State::Unknown);
+        m.engine->playWave(tile());
+        ASSERT_TRUE(eventually([&] { return m.output->openNow(); }));
+        EXPECT_EQ(m.output->openCount(), 2);
+        EXPECT_GT(test::rms(m.output->render(2205)), 1e-3) << "the new output plays";
     }
-    ASSERT_TRUE(eventually([&] { return !m.output->openNow(); }));
-    EXPECT_EQ(m.engine->outputState(), State::Unknown);
-    m.engine->playWave(tile());
-    ASSERT_TRUE(eventually([&] { return m.output->openNow(); }));
-    EXPECT_EQ(m.output->openCount(), 2);
 }
 
 TEST(AudioEngine, AFailedOpenIsRememberedUntilARetryAndSaidOnce)
