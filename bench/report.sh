@@ -22,4 +22,5 @@ if [ -x "$build/bench/kvadrik_bench_football_ai" ]; then echo; "$build/bench/kva
 if [ -x "$build/bench/kvadrik_bench_piano" ]; then echo; QT_QPA_PLATFORM=offscreen "$build/bench/kvadrik_bench_piano" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null; fi
 if [ -x "$build/bench/kvadrik_bench_football" ]; then echo; QT_QPA_PLATFORM=offscreen "$build/bench/kvadrik_bench_football" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null; fi
 if [ -x "$build/bench/kvadrik_bench_big_files" ]; then echo; if command -v xvfb-run >/dev/null; then QT_QPA_PLATFORM=xcb QT_XCB_NO_MITSHM=1 xvfb-run -a -s "-screen 0 1024x768x24" "$build/bench/kvadrik_bench_big_files" 2>/dev/null; else QT_QPA_PLATFORM=offscreen "$build/bench/kvadrik_bench_big_files" 2>/dev/null; fi; fi
+if [ -x "$build/bench/kvadrik_bench_sound_engine" ]; then echo; "$build/bench/kvadrik_bench_sound_engine" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null; fi
 if [ -x "$build/bin/kvadrik" ] && command -v pulseaudio >/dev/null; then echo; /usr/bin/python3 -B "$here/sound_bench.py" --binary "$build/bin/kvadrik" 2>/dev/null; fi

@@ -33,6 +33,18 @@ def spread(values, unit="ms", scale=1000.0):
     return "median %.1f %s, max %.1f %s (%d)" % (statistics.median(v), unit, v[-1], unit, len(v))
 
 
+def context_switches(pid):
+    """Voluntary and involuntary context switches of all the process's threads so far."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
+                total += sum(int(line.split()[1]) for line in f if "ctxt_switches:" in line)
+        except OSError:
+            pass
+    return total
+
+
 def piano(binary):
     with kvx.Session("bench_sound_piano", size=(1024, 768), a11y=True) as s:
         server, app, _, _, rec, keys = test_sound.heard_piano(s)
@@ -49,15 +61,17 @@ def piano(binary):
                 gaps.append(float((pulse.frame_levels(held) < 1e-3).mean()))
                 pitches.append(pulse.pitch(held[int(0.1 * pulse.RATE):]))
             kvx.wait_for(lambda: server.streams(app.pid) == [], 10, interval=0.2, what="the stream to go")
-            before, start = test_sound.cpu_seconds(app.pid), time.monotonic()
+            before, switches, start = test_sound.cpu_seconds(app.pid), context_switches(app.pid), time.monotonic()
             time.sleep(10)
-            idle = (test_sound.cpu_seconds(app.pid) - before) / (time.monotonic() - start)
+            seconds = time.monotonic() - start
+            idle = (test_sound.cpu_seconds(app.pid) - before) / seconds
+            wakeups = (context_switches(app.pid) - switches) / seconds
         finally:
             keys.close()
     print("piano key to sound:             %s, heard %d of 20" % (spread(latencies), len(latencies)))
     print("piano held note, silent frames: %.2f %% at most" % (100 * max(gaps) if gaps else float("nan")))
     print("piano pitch of Z:               %.1f to %.1f Hz (middle C 261.6)" % (min(pitches), max(pitches)))
-    print("piano left alone:               %.2f %% of a core over 10 s" % (idle * 100))
+    print("piano left alone:               %.2f %% of a core, %.1f wakeups a second over 10 s" % (idle * 100, wakeups))
 
 
 def puzzle(binary):

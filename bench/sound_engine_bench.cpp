@@ -1,0 +1,140 @@
+// What the sound costs, rendered offline as the audio callback renders it (512 frames at a time,
+// 48 kHz stereo): the synth and the mixer for a three-note chord, for the falling blocks' tune, and
+// for two effects alone; and how long the SoundFont takes to load (the default one, and Debian's
+// small and large ones where they are installed). "realtime_x" is seconds of sound per second of work: the
+// share of one core the live output needs is 1 / realtime_x.
+#include "platform/audio/midi_message.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/synth.h"
+#include "platform/audio/wave_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBuffer = 512;
+const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+std::string binFile(const std::string& name) { return (std::filesystem::path(KVADRIK_BENCH_BIN_DIR) / name).string(); }
+
+// One second of the output, pulled as the device pulls it.
+void renderSecond(kv::Mixer& mixer, std::vector<float>& buffer)
+{
+    for (int done = 0; done < kRate; done += kBuffer)
+        mixer.render(buffer.data(), kBuffer);
+    benchmark::DoNotOptimize(buffer.data());
+}
+
+void BM_MixerChordSecond(benchmark::State& state)
+{
+    kv::Synth synth(kRate);
+    if (synth.open() != 0) {
+        state.SkipWithError("the built-in synth did not open (no SoundFont?)");
+        return;
+    }
+    kv::Mixer mixer;
+    mixer.setSynth(&synth);
+    std::vector<float> buffer(2 * kBuffer);
+    double rendered = 0;
+    for (auto _ : state) {
+        for (int note : {60, 64, 67})
+            synth.shortMsg(kv::noteOnMsg(0, note, 127));
+        renderSecond(mixer, buffer);
+        for (int note : {60, 64, 67})
+            synth.shortMsg(kv::noteOffMsg(0, note));
+        rendered += 1.0;
+    }
+    state.counters["realtime_x"] = benchmark::Counter(rendered, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MixerChordSecond)->Unit(benchmark::kMillisecond);
+
+void BM_MixerTuneSecond(benchmark::State& state)
+{
+    kv::Synth synth(kRate);
+    if (synth.open() != 0) {
+        state.SkipWithError("the built-in synth did not open (no SoundFont?)");
+        return;
+    }
+    if (synth.startTune(binFile("Stavix.mid")) != 0) {
+        state.SkipWithError("the tune did not start (Stavix.mid not built?)");
+        return;
+    }
+    kv::Mixer mixer;
+    mixer.setSynth(&synth);
+    std::vector<float> buffer(2 * kBuffer);
+    double rendered = 0;
+    for (auto _ : state) {
+        if (synth.tuneFinished())
+            synth.startTune(binFile("Stavix.mid"));
+        renderSecond(mixer, buffer);
+        rendered += 1.0;
+    }
+    state.counters["realtime_x"] = benchmark::Counter(rendered, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MixerTuneSecond)->Unit(benchmark::kMillisecond);
+
+void BM_MixerTwoEffectsSecond(benchmark::State& state)
+{
+    const auto tile = kv::decodeWave(binFile("Zavid1.wav"), kRate);
+    const auto fanfare = kv::decodeWave(binFile("Zavid2.wav"), kRate);
+    if (!tile || !fanfare) {
+        state.SkipWithError("the wave files are not built");
+        return;
+    }
+    kv::Mixer mixer; // no synth: the effects alone
+    std::vector<float> buffer(2 * kBuffer);
+    double rendered = 0;
+    for (auto _ : state) {
+        for (int done = 0; done < kRate; done += kBuffer) {
+            if (done % (kRate / 10) < kBuffer) // a tile every tenth of a second, over the fanfare
+                mixer.play("tile", tile);
+            if (!mixer.active())
+                mixer.play("fanfare", fanfare);
+            mixer.render(buffer.data(), kBuffer);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        rendered += 1.0;
+    }
+    state.counters["realtime_x"] = benchmark::Counter(rendered, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MixerTwoEffectsSecond)->Unit(benchmark::kMillisecond);
+
+// Arg 0: the SoundFont the program loads by default; 1 and 2: Debian's small and large ones.
+void BM_SoundFontLoad(benchmark::State& state)
+{
+    static const char* const kFonts[] = {nullptr, "/usr/share/sounds/sf2/TimGM6mb.sf2", kLargeFont};
+    const char* font = kFonts[state.range(0)];
+    if (font && !std::filesystem::exists(font)) {
+        state.SkipWithError("this SoundFont is not installed");
+        return;
+    }
+    if (font)
+        setenv("KVADRIK_SOUNDFONT", font, 1);
+    else
+        unsetenv("KVADRIK_SOUNDFONT");
+    std::error_code error;
+    const auto file = std::filesystem::canonical(kv::soundFontPath(), error);
+    state.SetLabel(error ? kv::soundFontPath() : file.string());
+    for (auto _ : state) {
+        kv::Synth synth(kRate);
+        if (synth.open() != 0) {
+            state.SkipWithError("the SoundFont did not load");
+            break;
+        }
+        state.PauseTiming(); // freeing it is not part of the load
+        synth.close();
+        state.ResumeTiming();
+    }
+    unsetenv("KVADRIK_SOUNDFONT");
+}
+BENCHMARK(BM_SoundFontLoad)->DenseRange(0, 2)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
