@@ -31,51 +31,66 @@ void renderSecond(kv::Mixer& mixer, std::vector<float>& buffer)
     benchmark::DoNotOptimize(buffer.data());
 }
 
-void BM_MixerChordSecond(benchmark::State& state)
+bool openSynth(benchmark::State& state, kv::Synth& synth)
 {
-    kv::Synth synth(kRate);
-    if (synth.open() != 0) {
-        state.SkipWithError("the built-in synth did not open (no SoundFont?)");
-        return;
-    }
+    if (synth.open() == 0)
+        return true;
+    state.SkipWithError("the built-in synth did not open (no SoundFont?)");
+    return false;
+}
+
+// A second of the synth through the mixer per iteration, `before` and `after` acting around it.
+template <class Before, class After>
+void synthSeconds(benchmark::State& state, kv::Synth& synth, Before before, After after)
+{
     kv::Mixer mixer;
     mixer.setSynth(&synth);
     std::vector<float> buffer(2 * kBuffer);
     double rendered = 0;
     for (auto _ : state) {
-        for (int note : {60, 64, 67})
-            synth.shortMsg(kv::noteOnMsg(0, note, 127));
+        before();
         renderSecond(mixer, buffer);
-        for (int note : {60, 64, 67})
-            synth.shortMsg(kv::noteOffMsg(0, note));
+        after();
         rendered += 1.0;
     }
     state.counters["realtime_x"] = benchmark::Counter(rendered, benchmark::Counter::kIsRate);
+}
+
+void BM_MixerChordSecond(benchmark::State& state)
+{
+    kv::Synth synth(kRate);
+    if (!openSynth(state, synth))
+        return;
+    synthSeconds(
+        state, synth,
+        [&] {
+            for (int note : {60, 64, 67})
+                synth.shortMsg(kv::noteOnMsg(0, note, 127));
+        },
+        [&] {
+            for (int note : {60, 64, 67})
+                synth.shortMsg(kv::noteOffMsg(0, note));
+        });
 }
 BENCHMARK(BM_MixerChordSecond)->Unit(benchmark::kMillisecond);
 
 void BM_MixerTuneSecond(benchmark::State& state)
 {
     kv::Synth synth(kRate);
-    if (synth.open() != 0) {
-        state.SkipWithError("the built-in synth did not open (no SoundFont?)");
+    if (!openSynth(state, synth))
         return;
-    }
-    if (synth.startTune(binFile("Stavix.mid")) != 0) {
+    const std::string tune = binFile("Stavix.mid");
+    if (synth.startTune(tune) != 0) {
         state.SkipWithError("the tune did not start (Stavix.mid not built?)");
         return;
     }
-    kv::Mixer mixer;
-    mixer.setSynth(&synth);
-    std::vector<float> buffer(2 * kBuffer);
-    double rendered = 0;
-    for (auto _ : state) {
-        if (synth.tuneFinished())
-            synth.startTune(binFile("Stavix.mid"));
-        renderSecond(mixer, buffer);
-        rendered += 1.0;
-    }
-    state.counters["realtime_x"] = benchmark::Counter(rendered, benchmark::Counter::kIsRate);
+    synthSeconds(
+        state, synth,
+        [&] {
+            if (synth.tuneFinished())
+                synth.startTune(tune);
+        },
+        [] {});
 }
 BENCHMARK(BM_MixerTuneSecond)->Unit(benchmark::kMillisecond);
 
