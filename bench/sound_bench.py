@@ -3,7 +3,7 @@ sink whose monitor is recorded; see tests/e2e/pulse.py):
 
 - the piano: key to sound for Z (twenty presses, half after a pause long enough for the output to
   close), the share of 5 ms frames of a held note that are silent, its pitch;
-- the piano left alone: its share of a core once its stream has left the server;
+- the piano left alone: its share of a core and its wakeups once its stream has left the server;
 - the puzzle: click to sound for ten tile moves;
 - the falling blocks with the large SoundFont: how long the window takes to answer a ping after F2.
 
@@ -18,6 +18,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
+import bench  # noqa: E402
 import kvx  # noqa: E402
 import pulse  # noqa: E402
 import test_puzzle  # noqa: E402
@@ -34,15 +35,8 @@ def spread(values, unit="ms", scale=1000.0):
 
 
 def context_switches(pid):
-    """Voluntary and involuntary context switches of all the process's threads so far."""
-    total = 0
-    for tid in os.listdir("/proc/%d/task" % pid):
-        try:
-            with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
-                total += sum(int(line.split()[1]) for line in f if "ctxt_switches:" in line)
-        except OSError:
-            pass
-    return total
+    """Context switches of all the process's threads so far, voluntary or not."""
+    return sum(voluntary + involuntary for _, voluntary, involuntary in bench.thread_switches(pid).values())
 
 
 def piano(binary):

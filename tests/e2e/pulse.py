@@ -14,8 +14,6 @@ clock; sample 0 is placed at the earliest time all chunks allow, so a sound's ti
 recording is never earlier than it was played (latencies come out a little long, never short).
 Needs Debian's pulseaudio, pulseaudio-utils and python3-numpy.
 """
-import ctypes
-import ctypes.util
 import os
 import signal
 import subprocess
@@ -25,6 +23,7 @@ import time
 import numpy as np
 
 import kvx
+import xinput
 
 RATE = 48000
 SINK = "kvadrik_sink"
@@ -94,10 +93,6 @@ class PrivatePulse:
         if pid is not None:
             blocks = [b for b in blocks if 'application.process.id = "%d"' % pid in b]
         return blocks
-
-    def clients(self, pid):
-        out = self.pactl("list", "clients")
-        return [b for b in out.split("Client #")[1:] if 'application.process.id = "%d"' % pid in b]
 
     def record(self):
         return Recorder(self)
@@ -210,48 +205,18 @@ def pitch(x):
     return best_f
 
 
-class XKeys:
-    """Real key presses and clicks through XTEST on one connection: a press reaches the X server
-    within a millisecond of the call, so its time is the moment the call returns."""
-
-    def __init__(self, display):
-        self._x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        self._t = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
-        self._x.XOpenDisplay.restype = ctypes.c_void_p
-        self._x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self._x.XStringToKeysym.restype = ctypes.c_ulong
-        self._x.XStringToKeysym.argtypes = [ctypes.c_char_p]
-        self._x.XKeysymToKeycode.restype = ctypes.c_ubyte
-        self._x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self._x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self._x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self._t.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self._t.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self._t.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                                 ctypes.c_ulong]
-        self.dpy = self._x.XOpenDisplay((":%d" % display).encode())
-        if not self.dpy:
-            raise kvx.E2EError("cannot open display :%d" % display)
-
-    def close(self):
-        if self.dpy:
-            self._x.XCloseDisplay(self.dpy)
-            self.dpy = None
-
-    def _code(self, name):
-        code = self._x.XKeysymToKeycode(self.dpy, self._x.XStringToKeysym(name.encode()))
-        if not code:
-            raise kvx.E2EError("no key %r on this keyboard" % name)
-        return code
+class XKeys(xinput.XInput):
+    """Real key presses and clicks through XTEST on one connection: each event has reached the X
+    server when the call returns, so its time is the moment the call returns."""
 
     def key_down(self, name):
-        self._t.XTestFakeKeyEvent(self.dpy, self._code(name), 1, 0)
-        self._x.XSync(self.dpy, 0)
+        if not self.key_event(name, True):
+            raise kvx.E2EError("no key %r on this keyboard" % name)
         return time.monotonic()
 
     def key_up(self, name):
-        self._t.XTestFakeKeyEvent(self.dpy, self._code(name), 0, 0)
-        self._x.XSync(self.dpy, 0)
+        if not self.key_event(name, False):
+            raise kvx.E2EError("no key %r on this keyboard" % name)
         return time.monotonic()
 
     def tap(self, name, hold=0.15):
@@ -263,13 +228,10 @@ class XKeys:
 
     def click(self, x, y):
         """Moves the pointer there and clicks; returns the time of the press."""
-        self._t.XTestFakeMotionEvent(self.dpy, -1, int(x), int(y), 0)
-        self._x.XSync(self.dpy, 0)
+        self.move(x, y)
         time.sleep(0.02)
-        self._t.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
-        self._x.XSync(self.dpy, 0)
+        self.button_event(True)
         t = time.monotonic()
         time.sleep(0.02)
-        self._t.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
-        self._x.XSync(self.dpy, 0)
+        self.button_event(False)
         return t

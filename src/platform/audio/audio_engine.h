@@ -86,8 +86,6 @@ public:
     // Forgets a failed open of the output or of the synth: the next sound tries again.
     void retry();
 
-    const Options& options() const { return options_; }
-
 private:
     using Clock = std::chrono::steady_clock;
 

@@ -25,7 +25,6 @@ public:
 
     // The synth rendered under the effects; null for none. The caller keeps ownership.
     void setSynth(Synth* synth) { synth_ = synth; }
-    Synth* synth() const { return synth_; }
 
     // Starts `sound` from its beginning. A sound of the same `name` that still plays starts again
     // from its beginning instead; sounds of other names overlap.

@@ -52,6 +52,8 @@ QString problem(const MazeResult& r)
     return kUnreadable;
 }
 
+QRect toRect(const PixelRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -72,7 +74,7 @@ BludiskoView::BludiskoView(const Game& game, const MazeView& view)
 
 QRect BludiskoView::onWindow(const PixelRect& r) const
 {
-    return QRect(r.x - view_.shown().x, r.y - view_.shown().y, r.width, r.height);
+    return toRect(r).translated(-view_.shown().x, -view_.shown().y);
 }
 
 void BludiskoView::mazeChanged()
@@ -119,11 +121,10 @@ void BludiskoView::paintEvent(QPaintEvent* event)
             c = end;
         }
     }
-    auto inMaze = [](const PixelRect& r) { return QRect(r.x, r.y, r.width, r.height); };
-    if (m.contains(m.finish) && inMaze(cellRect(m.finish)).intersects(part))
-        p.fillRect(inMaze(cellRect(m.finish)), kFinishColour);
-    if (game_.started() && m.contains(game_.player()) && inMaze(figureRect(game_.player())).intersects(part))
-        p.drawPixmap(inMaze(figureRect(game_.player())).topLeft(), figure_);
+    if (m.contains(m.finish) && toRect(cellRect(m.finish)).intersects(part))
+        p.fillRect(toRect(cellRect(m.finish)), kFinishColour);
+    if (game_.started() && m.contains(game_.player()) && toRect(figureRect(game_.player())).intersects(part))
+        p.drawPixmap(toRect(figureRect(game_.player())).topLeft(), figure_);
 }
 
 void BludiskoView::keyPressEvent(QKeyEvent* event)
@@ -183,13 +184,13 @@ QMargins Bludisko::frame() const
                     std::max(given.bottom(), kFrameAllowance.bottom()));
 }
 
-QSize Bludisko::roomOnScreen() const
+QRect Bludisko::available() const
 {
     const QScreen* s = view_->screen();
-    const QSize available = s ? s->availableGeometry().size() : screenSize();
-    const QMargins f = frame();
-    return available.shrunkBy(f);
+    return s ? s->availableGeometry() : QRect(QPoint(), screenSize());
 }
+
+QSize Bludisko::roomOnScreen() const { return available().size().shrunkBy(frame()); }
 
 void Bludisko::showMaze()
 {
@@ -208,10 +209,9 @@ void Bludisko::onLoad()
         view_->move(centredPosition(view_->size()));
     } else {
         // A window the screen limits lies in the middle of the screen's free area, frame and all.
-        const QRect available = view_->screen() ? view_->screen()->availableGeometry() : QRect(QPoint(), screenSize());
+        const QRect area = available();
         const QSize outer = view_->size().grownBy(frame());
-        view_->move(available.topLeft() +
-                    QPoint((available.width() - outer.width()) / 2, (available.height() - outer.height()) / 2));
+        view_->move(area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2));
     }
     view_->setFocus();
 }
@@ -259,10 +259,10 @@ void Bludisko::playAgain()
     showMaze();
     if (!shown_.whole()) {
         // The window stays where it is, unless the screen's free area would no longer hold it.
-        const QRect available = view_->screen() ? view_->screen()->availableGeometry() : QRect(QPoint(), screenSize());
+        const QRect area = available();
         const QRect outer(view_->pos(), view_->size().grownBy(frame()));
-        const int x = std::clamp(outer.x(), available.left(), available.right() + 1 - outer.width());
-        const int y = std::clamp(outer.y(), available.top(), available.bottom() + 1 - outer.height());
+        const int x = std::clamp(outer.x(), area.left(), area.right() + 1 - outer.width());
+        const int y = std::clamp(outer.y(), area.top(), area.bottom() + 1 - outer.height());
         if (QPoint(x, y) != outer.topLeft())
             view_->move(x, y);
     }

@@ -69,6 +69,8 @@ private:
     // The finish: the time, the question, a new game or the end.
     void won();
     void playAgain();
+    // The screen's free area (without panels), where the window and its frame must lie.
+    QRect available() const;
     // The largest inner size the window may take on its screen, its frame kept on the screen too.
     QSize roomOnScreen() const;
     // The frame the window system gives the window, or what it is expected to give.

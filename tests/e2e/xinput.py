@@ -1,6 +1,6 @@
-"""Fast X access for the monkey: the program's top-level windows and real input events (XTEST),
-through libX11 and libXtst with ctypes on one connection, so that ten events a second cost next
-to nothing (the X tools of tests/e2e start one process per call).
+"""Fast X access for the monkey and the sound tests: the program's top-level windows and real
+input events (XTEST), through libX11 and libXtst with ctypes on one connection, so that ten events
+a second cost next to nothing (the X tools of tests/e2e start one process per call).
 
 Needs a window manager that keeps _NET_CLIENT_LIST (openbox).
 """
@@ -231,6 +231,21 @@ class XInput:
             _xtst.XTestFakeKeyEvent(self.dpy, c, 0, 0)
         _x.XFlush(self.dpy)
         return True
+
+    def key_event(self, name, down):
+        """Presses (down) or lets go of one key and waits until the X server has it; False when
+        the keyboard has no such key."""
+        code = self.keycode(MODIFIERS.get(name, name))
+        if not code:
+            return False
+        _xtst.XTestFakeKeyEvent(self.dpy, code, 1 if down else 0, 0)
+        _x.XSync(self.dpy, 0)
+        return True
+
+    def button_event(self, down, button=1):
+        """Presses (down) or lets go of a mouse button and waits until the X server has it."""
+        _xtst.XTestFakeButtonEvent(self.dpy, button, 1 if down else 0, 0)
+        _x.XSync(self.dpy, 0)
 
     def type(self, text, delay=0.02):
         for ch in text:
