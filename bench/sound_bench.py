@@ -26,8 +26,6 @@ import test_sound  # noqa: E402
 import test_sound_blocks  # noqa: E402
 import xping  # noqa: E402
 
-LARGE_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
-
 
 def spread(values, unit="ms", scale=1000.0):
     v = sorted(x * scale for x in values)
@@ -90,12 +88,12 @@ def puzzle(binary):
 
 
 def blocks(binary):
-    if not os.path.exists(LARGE_FONT):
+    if not os.path.exists(pulse.LARGE_FONT):
         print("blocks F2 with the large SoundFont: not measured (fluid-soundfont-gm not installed)")
         return
     with kvx.Session("bench_sound_blocks", size=(1024, 768), a11y=True) as s:
         server = pulse.PrivatePulse(s)
-        app, game = test_sound_blocks.open_blocks(s, server, LARGE_FONT, level="0", fill=False)
+        app, game = test_sound_blocks.open_blocks(s, server, pulse.LARGE_FONT, level="0", fill=False)
         keys = pulse.XKeys(s.display)
         pinger = xping.Pinger(s.display)
         answers = []

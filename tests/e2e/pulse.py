@@ -27,6 +27,10 @@ import xinput
 
 RATE = 48000
 SINK = "kvadrik_sink"
+# Debian's General MIDI SoundFonts: the small one the tests load (quick), the large one that
+# default-GM.sf2 points to where fluid-soundfont-gm is installed (its load takes a while).
+SMALL_FONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
+LARGE_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 
 
 class PrivatePulse:

@@ -17,8 +17,6 @@ import test_puzzle
 
 PIANO = "Mini klavír"
 MIDDLE_C = 261.63
-# The small SoundFont loads in a moment; what the piano plays does not depend on the font.
-SMALL_FONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
 
 
 def cpu_seconds(pid):
@@ -38,7 +36,8 @@ def wait_heard(rec, press, what, attempts=60):
     raise kvx.E2EError("%s never heard" % what)
 
 
-def open_piano(s, server, font=SMALL_FONT):
+# The small SoundFont loads in a moment; what the piano plays does not depend on the font.
+def open_piano(s, server, font=pulse.SMALL_FONT):
     """The piano from the large sums' reward, left alone: its exercise goes back to the menu, so
     nothing else of the program ticks. Returns the program, its menu and the piano."""
     app, menu = flows.start(s, env=dict(server.env(), KVADRIK_SOUNDFONT=font))

@@ -13,8 +13,6 @@ import pulse
 import test_blocks
 import xping
 
-SMALL_FONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
-
 
 def sanitized(binary):
     """Whether the program is the sanitizer build (it loads the AddressSanitizer's library)."""
@@ -26,7 +24,6 @@ def games_to_play():
     """Games played to the end with the tune: many under the sanitizers, which would catch a tune
     stopped while it is rendered; a few otherwise."""
     return 25 if sanitized(kvx.default_binary()) else 8
-LARGE_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 
 
 def set_options(s, app, game, level, fill=False, sounds=True):
@@ -84,7 +81,7 @@ class BlocksSound(unittest.TestCase):
     def test_games_to_the_end_with_the_tune_then_f4_silences_it(self):
         with kvx.Session("sound_blocks", size=(1024, 768), a11y=True) as s:
             server = pulse.PrivatePulse(s)
-            app, game = open_blocks(s, server, SMALL_FONT)
+            app, game = open_blocks(s, server, pulse.SMALL_FONT)
             rec = server.record()
             keys = pulse.XKeys(s.display)
             try:
@@ -120,11 +117,11 @@ class BlocksSound(unittest.TestCase):
                 keys.key_up("Down")
                 keys.close()
 
-    @unittest.skipUnless(os.path.exists(LARGE_FONT), "the large SoundFont (fluid-soundfont-gm) is not installed")
+    @unittest.skipUnless(os.path.exists(pulse.LARGE_FONT), "the large SoundFont (fluid-soundfont-gm) is not installed")
     def test_with_the_large_soundfont_every_f2_is_answered_at_once(self):
         with kvx.Session("sound_blocks_large_font", size=(1024, 768), a11y=True) as s:
             server = pulse.PrivatePulse(s)
-            app, game = open_blocks(s, server, LARGE_FONT)
+            app, game = open_blocks(s, server, pulse.LARGE_FONT)
             rec = server.record()
             keys = pulse.XKeys(s.display)
             pinger = xping.Pinger(s.display)
