@@ -727,8 +727,8 @@ std::string filePath(const QString& application) { return configFolder() + "/" +
 
 enum class Outcome { Written, Busy, Impossible };
 
-// A settings file longer than this is not read, as if it could not be: no store of ours comes near
-// it, and reading and parsing it on every look-up would hold the window thread up.
+// A settings file longer than this is not read, as if it could not be, nor written: no store of
+// ours comes near it, and reading and parsing it on every look-up would hold the window thread up.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 // The file's content now; nothing when it cannot be read (missing, not a regular file, too long).
@@ -773,7 +773,10 @@ Outcome writePending(const std::string& path, Pending& pending)
         setIniValues(ini, pending.values);
         QByteArray bytes = serialise(ini);
         FileStamp written;
-        if (writeFileAtomically(path, bytes.toStdString(), &written)) {
+        // A file over the limit would read as nothing at the next start, and no later save would
+        // go into it: a save that would make it that long is not written, and its values stay in
+        // memory as they do for a file that cannot be read.
+        if (std::size_t(bytes.size()) <= kMaxFileBytes && writeFileAtomically(path, bytes.toStdString(), &written)) {
             outcome = Outcome::Written;
             // What was written is what the next look-up reads, parsed as it will be read.
             store().parsed[path] = Parsed{written, parseIni(std::move(bytes))};

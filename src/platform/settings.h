@@ -10,7 +10,9 @@
 // be made (a read-only folder, a directory in its place) leaves the values in memory until the
 // next save, silently. Only a regular file is read or replaced: a FIFO, device or directory in the
 // file's place is left alone and reads as an empty store, and so does a file longer than
-// settingsFileMaxBytes(). A file is read and parsed once per change (its size and time).
+// settingsFileMaxBytes(). A save that would make the file longer than that is not written either:
+// the file keeps what it held and the new values stay in memory. A file is read and parsed once per
+// change (its size and time).
 //
 // A save writes the file so that a reader sees what was saved, whatever the file held before: a
 // last line left open (a quote never closed, a backslash at the very end) would swallow what

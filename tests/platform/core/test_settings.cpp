@@ -468,6 +468,14 @@ TEST(SettingsChild, ReadOnlyFolder)
     // Ends without the values: the exit handler's last try must not hang either.
 }
 
+TEST(SettingsChild, FreshStart)
+{
+    if (qEnvironmentVariable("KV_SETTINGS_CHILD") != "fresh")
+        GTEST_SKIP() << "run by ASaveIsWrittenUpToTheLimitAndNoFurther";
+    EXPECT_EQ(GetSetting(qEnvironmentVariable("KV_SETTINGS_APP"), "Zavid", "3", "<none>"),
+              qEnvironmentVariable("KV_SETTINGS_EXPECT"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files whose last line runs on (a quote never closed, a backslash at the very end): the reader,
 // like QSettings, takes whatever follows such a line as part of it. A save never writes its keys
@@ -669,4 +677,45 @@ TEST(Settings, AFileOverTheLimitIsLeftAloneAndTheValuesStayInMemory)
     ASSERT_TRUE(flushSettings());
     EXPECT_EQ(qsettingsRead(conf("Big"), "Zavid/3"), "25");
     EXPECT_EQ(qsettingsRead(conf("Big"), "Zavid/4"), "50");
+}
+
+// The writer keeps to the reader's limit: a save that makes the file as long as the limit, or
+// shorter, is written and a fresh start reads it; one that would pass the limit is not written, the
+// file keeps what it held (and a fresh start reads that), and the new value lasts in memory.
+TEST(Settings, ASaveIsWrittenUpToTheLimitAndNoFurther)
+{
+    const qsizetype limit = qsizetype(settingsFileMaxBytes());
+    const QByteArray tail = "[Zavid]\n3=99\n";
+    for (const int past : {-1, 0, 1}) {
+        SCOPED_TRACE(past);
+        const QString app = QStringLiteral("Limit%1").arg(past + 1);
+        // Comment lines, then the time the save makes one digit longer: the file it writes would be
+        // `past` bytes longer than the limit.
+        QByteArray before;
+        const qsizetype fill = limit + past - 1 - tail.size();
+        while (before.size() + 64 <= fill)
+            before += QByteArray(63, ';') + '\n';
+        before += QByteArray(fill - before.size() - 1, ';') + '\n' + tail;
+        writeRaw(conf(app), before);
+        ASSERT_EQ(GetSetting(app, "Zavid", "3"), "99");
+
+        SaveSetting(app, "Zavid", "3", "100");
+        EXPECT_EQ(flushSettings(), past <= 0);
+        EXPECT_EQ(GetSetting(app, "Zavid", "3"), "100");
+        const QByteArray now = readAll(conf(app));
+        EXPECT_EQ(now.size(), past <= 0 ? limit + past : limit);
+        if (past > 0) {
+            EXPECT_EQ(now, before);
+        }
+        const pid_t child = spawnChild("FreshStart", "fresh",
+                                       {"KV_SETTINGS_APP=" + app.toStdString(),
+                                        std::string("KV_SETTINGS_EXPECT=") + (past <= 0 ? "100" : "99")});
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a fresh start read another time";
+    }
+    // Later tests start with nothing held in memory.
+    writeRaw(conf("Limit2"), tail);
+    EXPECT_TRUE(flushSettings());
 }
