@@ -15,17 +15,17 @@ void RecordingWavePlayer::play(const std::string& path, WaveFallback fallback)
 
 RecordingMusicPlayer::RecordingMusicPlayer() : previous_(setMusicPlayer(this)) {}
 RecordingMusicPlayer::~RecordingMusicPlayer() { setMusicPlayer(previous_); }
-int RecordingMusicPlayer::open(const std::string& path)
+AudioResult RecordingMusicPlayer::open(const std::string& path)
 {
     commands.push_back("open " + path);
     return result;
 }
-int RecordingMusicPlayer::play(const std::string& path)
+AudioResult RecordingMusicPlayer::play(const std::string& path)
 {
     commands.push_back("play " + path);
     return result;
 }
-int RecordingMusicPlayer::close(const std::string& path)
+AudioResult RecordingMusicPlayer::close(const std::string& path)
 {
     commands.push_back("close " + path);
     return result;
@@ -43,11 +43,11 @@ std::string RecordingMidiOut::deviceName(int id)
     return ports_[static_cast<std::size_t>(id)];
 }
 
-int RecordingMidiOut::open(int id)
+AudioResult RecordingMidiOut::open(int id)
 {
     calls.push_back("open " + std::to_string(id));
     openDevice = kNothingOpen;
-    int code = kAudioOk;
+    AudioResult code = kAudioOk;
     if (auto it = openResults.find(id); it != openResults.end()) code = it->second;
     else if (id != kMidiMapper && (id < 0 || id >= deviceCount())) code = kAudioBadDevice;
     if (code == kAudioOk) openDevice = id;
@@ -62,7 +62,7 @@ void RecordingMidiOut::shortMsg(std::uint32_t msg)
     (openDevice == kNothingOpen ? lost : messages).push_back(msg);
 }
 
-int RecordingMidiOut::close()
+AudioResult RecordingMidiOut::close()
 {
     calls.push_back("close");
     openDevice = kNothingOpen;

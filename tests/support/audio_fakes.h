@@ -41,16 +41,14 @@ public:
     RecordingMusicPlayer(const RecordingMusicPlayer&) = delete;
     RecordingMusicPlayer& operator=(const RecordingMusicPlayer&) = delete;
 
-    int open(const std::string& path) override;
-    int play(const std::string& path) override;
-    int close(const std::string& path) override;
-    bool finished() const override { return finishedAnswer; }
+    AudioResult open(const std::string& path) override;
+    AudioResult play(const std::string& path) override;
+    AudioResult close(const std::string& path) override;
     void prepare() override { ++prepares; }
 
     std::vector<std::string> commands;
-    int result = 0;              // what every command returns
-    bool finishedAnswer = false; // what finished() returns
-    int prepares = 0;            // calls of prepare(), kept apart from the commands
+    AudioResult result = kAudioOk; // what every command returns
+    int prepares = 0;              // calls of prepare(), kept apart from the commands
 
 private:
     MusicPlayer* previous_ = nullptr;
@@ -66,15 +64,15 @@ public:
 
     int deviceCount() override { return static_cast<int>(ports_.size()); }
     std::string deviceName(int id) override;
-    int open(int id) override;
+    AudioResult open(int id) override;
     void shortMsg(std::uint32_t msg) override;
-    int close() override;
+    AudioResult close() override;
 
     // Calls in order: "open -1", "close", and "msg 0x007F3C90" for each message.
     std::vector<std::string> calls;
     std::vector<std::uint32_t> messages; // messages sent while a device was open
     std::vector<std::uint32_t> lost;     // messages sent while nothing was open
-    std::map<int, int> openResults;      // device id -> code open() returns (default kAudioOk)
+    std::map<int, AudioResult> openResults; // device id -> what open() returns (default kAudioOk)
     static constexpr int kNothingOpen = kMidiMapper - 1;
     int openDevice = kNothingOpen; // the open device
 

@@ -19,7 +19,9 @@ inline AudioEngine::Options quickEngineOptions()
     options.failedRetry = std::chrono::hours(1); // only retry() tries again, unless a test says
     options.probeWait = std::chrono::milliseconds(2000);
     options.watch = std::chrono::milliseconds(10);
-    options.stalled = std::chrono::hours(1); // these outputs render only when a test pulls
+    // These outputs render only when a test pulls.
+    options.stalled = std::chrono::hours(1);
+    options.firstPull = std::chrono::hours(1);
     return options;
 }
 

@@ -59,7 +59,7 @@ std::string AlsaMidiPorts::name(int port)
     }
 }
 
-int AlsaMidiPorts::open(int port)
+AudioResult AlsaMidiPorts::open(int port)
 {
     close();
     // Ports come and go; check against the list as it is now, never open a port that is not there.

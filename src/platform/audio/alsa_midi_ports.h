@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/audio_result.h"
+
 class RtMidiOut;
 
 namespace kv {
@@ -21,8 +23,8 @@ public:
     // Ports that take MIDI output, as the sequencer lists them now.
     int count();
     std::string name(int port);
-    // Closes the open port, then opens `port`; a code of AudioResult.
-    int open(int port);
+    // Closes the open port, then opens `port`.
+    AudioResult open(int port);
     // Sends one packed short message to the open port.
     void send(std::uint32_t msg);
     void close();

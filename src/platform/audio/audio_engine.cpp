@@ -1,186 +1,421 @@
 #include "platform/audio/audio_engine.h"
 
-#include <utility>
+#include <sys/stat.h>
 
-#include "platform/audio/audio_result.h"
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "platform/audio/midi_message.h"
+#include "platform/audio/mixer.h"
 #include "platform/audio/synth.h"
+#include "platform/audio/tune.h"
 #include "platform/audio/wave_file.h"
 
 namespace kv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+// One version of a file: a change of its size, time or inode makes another.
+struct FileStamp {
+    bool regular = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size,
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+// The mixer's commands while the output runs: written under the engine's lock, read by the audio
+// callback without any. A few thousand are far more than a child's keys send between two pulls;
+// it fills only when the output has stopped pulling.
+class CommandQueue final : public MixerCommands {
+public:
+    bool push(const MixerCommand& c)
+    {
+        const std::size_t tail = tail_.load(std::memory_order_relaxed);
+        if (tail - head_.load(std::memory_order_acquire) == kSize)
+            return false;
+        slots_[tail % kSize] = c;
+        tail_.store(tail + 1, std::memory_order_release);
+        return true;
+    }
+    bool next(MixerCommand& c) override
+    {
+        const std::size_t head = head_.load(std::memory_order_relaxed);
+        if (head == tail_.load(std::memory_order_acquire))
+            return false;
+        c = slots_[head % kSize];
+        head_.store(head + 1, std::memory_order_release);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kSize = 4096;
+    std::array<MixerCommand, kSize> slots_{};
+    std::atomic<std::size_t> head_{0}, tail_{0};
+};
+
+} // namespace
+
+struct AudioEngine::Shared {
+    Shared(std::unique_ptr<AudioOutput> out, Options opts)
+        : options(std::move(opts)), mixer(options.rate), output(std::move(out))
+    {}
+
+    const Options options;
+    std::mutex mutex;
+    std::condition_variable wake;    // the worker: something to do
+    std::condition_variable changed; // callers: the output's or the synth's state changed, a thread ended
+
+    // The mixer belongs to the audio callback while the device runs (from the worker's decision to
+    // open it until its close returned), and to whoever holds the lock otherwise.
+    Mixer mixer;
+    CommandQueue queue;
+    std::deque<MixerCommand> overflow; // what did not fit in the queue, in order
+    bool deviceRunning = false;
+    std::atomic<std::int64_t> lastPullNs{0}; // 0: no pull since the open
+    std::atomic<std::int64_t> lastActiveNs{0};
+
+    OutputState outputState = OutputState::Unknown;
+    bool open = false; // running and not being closed
+    bool wantOutput = false;
+    bool everOpened = false;
+    bool saidNoOutput = false;
+    std::int64_t openedNs = 0;
+    Clock::time_point failedAt{};
+
+    std::unique_ptr<Synth> synth;
+    SynthState synthState = SynthState::None;
+    std::shared_ptr<const Tune> pendingTune; // asked for before the synth was ready
+    FileStamp failedFont;
+
+    struct Wave {
+        int sound = 0; // the mixer's name for the file
+        FileStamp stamp;
+        std::shared_ptr<const Pcm> pcm; // null: does not decode (or not decoded yet)
+        bool decoding = false;
+        std::optional<Clock::time_point> playAsked; // play once decoded, if still fresh
+        std::function<void()> failed;
+    };
+    std::map<std::string, Wave> waves;
+    std::deque<std::string> toDecode;
+    struct TuneFile {
+        FileStamp stamp;
+        std::shared_ptr<const Tune> tune;
+    };
+    std::map<std::string, TuneFile> tunes;
+    // Replaced versions of files, kept until no output can be playing them.
+    std::vector<std::shared_ptr<const void>> retired;
+
+    bool stopping = false;
+    int threads = 0; // the worker and any loader still running
+    std::vector<std::thread> loaders;
+
+    // Last, so that it goes first: its close ends the pulls that render the mixer and the synth.
+    std::unique_ptr<AudioOutput> output;
+
+    // --- with the lock held ---
+
+    void post(const MixerCommand& c)
+    {
+        if (!deviceRunning) {
+            mixer.apply(c);
+            return;
+        }
+        flushOverflow();
+        if (!overflow.empty() || !queue.push(c))
+            overflow.push_back(c);
+    }
+    void flushOverflow()
+    {
+        while (!overflow.empty() && queue.push(overflow.front()))
+            overflow.pop_front();
+    }
+    bool mayOpen(Clock::time_point now) const
+    {
+        return outputState != OutputState::Failed || now - failedAt >= options.failedRetry;
+    }
+    // Something is to sound: keeps the output open, or asks the worker to open it.
+    void touch()
+    {
+        lastActiveNs.store(nowNs());
+        if (!open && !wantOutput && mayOpen(Clock::now())) {
+            wantOutput = true;
+            wake.notify_all();
+        }
+    }
+    // Once the output no longer runs: what it did not take goes to the mixer directly.
+    void drainQueue()
+    {
+        MixerCommand c;
+        while (queue.next(c))
+            mixer.apply(c);
+        for (; !overflow.empty(); overflow.pop_front())
+            mixer.apply(overflow.front());
+    }
+    // Nothing asked for before an output failed or was lost may sound later.
+    void dropSounds()
+    {
+        mixer.apply(MixerCommand::of(MixerCommand::Kind::StopWaves));
+        mixer.apply(MixerCommand::of(MixerCommand::Kind::SilenceNotes));
+    }
+
+    // --- the threads ---
+
+    void pull(float* samples, int frames)
+    {
+        mixer.render(samples, frames, &queue);
+        const std::int64_t now = nowNs();
+        lastPullNs.store(now);
+        if (mixer.active())
+            lastActiveNs.store(now);
+    }
+
+    void openOutput(std::unique_lock<std::mutex>& lock)
+    {
+        wantOutput = false;
+        deviceRunning = true;
+        mixer.start(static_cast<int>(options.rate * options.startSilence.count() / 1000));
+        lastPullNs.store(0);
+        openedNs = nowNs();
+        lastActiveNs.store(openedNs); // a probe opens with nothing to play: it stays a moment too
+        lock.unlock();
+        const bool opened =
+            output->open(options.rate, options.bufferFrames, [this](float* samples, int frames) { pull(samples, frames); });
+        lock.lock();
+        bool sayNoOutput = false;
+        if (opened) {
+            open = true;
+            everOpened = true;
+            outputState = OutputState::Open;
+            wantOutput = false; // asked for again while it opened: it is open now
+        } else {
+            deviceRunning = false;
+            drainQueue();
+            dropSounds();
+            sayNoOutput = !everOpened && !saidNoOutput;
+            saidNoOutput = saidNoOutput || sayNoOutput;
+            outputState = OutputState::Failed;
+            failedAt = Clock::now();
+        }
+        changed.notify_all();
+        if (sayNoOutput && options.noOutput) {
+            lock.unlock();
+            options.noOutput();
+            lock.lock();
+        }
+    }
+
+    void closeOutput(std::unique_lock<std::mutex>& lock, bool lost)
+    {
+        open = false;
+        outputState = lost ? OutputState::Unknown : OutputState::Closed;
+        lock.unlock();
+        output->close(); // no pull runs after this
+        lock.lock();
+        deviceRunning = false;
+        drainQueue();
+        if (lost)
+            dropSounds();
+        retired.clear();
+        changed.notify_all();
+    }
+
+    // Looks at the open output: closes it when lost or silent long enough. True when it did.
+    bool watchOutput(std::unique_lock<std::mutex>& lock)
+    {
+        flushOverflow();
+        // Never ask the output while holding the lock: it may wait for its server.
+        lock.unlock();
+        bool lost = output->lost();
+        lock.lock();
+        if (!open)
+            return false;
+        const std::int64_t now = nowNs();
+        const std::int64_t lastPull = lastPullNs.load();
+        const auto ns = [](auto d) { return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count(); };
+        if (lastPull == 0)
+            lost = lost || now - openedNs >= ns(options.firstPull);
+        else
+            lost = lost || now - lastPull >= ns(options.stalled);
+        // Silent long enough: counted once the output has pulled (before that nothing was heard).
+        const bool idle = lastPull != 0 && now - lastActiveNs.load() >= ns(options.idleClose);
+        if (!lost && !idle)
+            return false;
+        closeOutput(lock, lost);
+        return true;
+    }
+
+    void decodeNext(std::unique_lock<std::mutex>& lock)
+    {
+        const std::string path = toDecode.front();
+        toDecode.pop_front();
+        const FileStamp stamp = waves[path].stamp;
+        lock.unlock();
+        std::shared_ptr<const Pcm> pcm = decodeWave(path, options.rate, options.maxWaveBytes, options.maxWaveSeconds);
+        lock.lock();
+        Wave& w = waves[path];
+        if (!(w.stamp == stamp))
+            return; // changed again meanwhile: its new version is in the queue
+        if (w.pcm)
+            retired.push_back(w.pcm);
+        w.pcm = pcm;
+        w.decoding = false;
+        const auto asked = std::exchange(w.playAsked, std::nullopt);
+        std::function<void()> failed = std::exchange(w.failed, nullptr);
+        // A sound asked for a moment ago is still welcome; one held up for long would come too late.
+        if (pcm && asked && Clock::now() - *asked < std::chrono::seconds(1) && (open || mayOpen(Clock::now()))) {
+            post(MixerCommand::playWave(w.sound, pcm.get()));
+            touch();
+        }
+        if (!pcm && failed) {
+            lock.unlock();
+            failed();
+            lock.lock();
+        }
+    }
+
+    static void startLoader(const std::shared_ptr<Shared>& s)
+    {
+        s->synthState = SynthState::Loading;
+        ++s->threads;
+        s->loaders.emplace_back([s] { s->loadSynth(); });
+    }
+
+    void loadSynth()
+    {
+        const std::string font = soundFontPath();
+        const FileStamp stamp = stampOf(font);
+        bool knownBad;
+        {
+            std::lock_guard lock(mutex);
+            knownBad = failedFont.regular && failedFont == stamp;
+        }
+        auto made = std::make_unique<Synth>(options.rate);
+        AudioResult result = kAudioNoSoundFont;
+        if (!knownBad)
+            result = options.loadSynth ? options.loadSynth(*made) : made->open();
+        std::lock_guard lock(mutex);
+        if (result != kAudioOk) {
+            synthState = SynthState::Failed;
+            failedFont = stamp;
+            pendingTune.reset();
+        } else {
+            synth = std::move(made);
+            post(MixerCommand::setSynth(synth.get()));
+            synthState = SynthState::Ready;
+            if (pendingTune) {
+                post(MixerCommand::startTune(pendingTune.get()));
+                pendingTune.reset();
+                touch();
+            }
+        }
+        --threads;
+        changed.notify_all();
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            if (open) {
+                if (watchOutput(lock))
+                    continue;
+            } else if (wantOutput) {
+                openOutput(lock);
+                continue;
+            }
+            if (!toDecode.empty()) {
+                decodeNext(lock);
+                continue;
+            }
+            if (open)
+                wake.wait_for(lock, options.watch);
+            else if (!stopping && !wantOutput && toDecode.empty())
+                wake.wait(lock);
+        }
+        if (open)
+            closeOutput(lock, false);
+        --threads;
+        changed.notify_all();
+    }
+};
 
 AudioEngine::AudioEngine(std::unique_ptr<AudioOutput> output) : AudioEngine(std::move(output), Options{}) {}
 
 AudioEngine::AudioEngine(std::unique_ptr<AudioOutput> output, Options options)
-    : options_(std::move(options)), output_(std::move(output)), worker_([this] { run(); })
-{}
+    : s_(std::make_shared<Shared>(std::move(output), std::move(options)))
+{
+    s_->threads = 1;
+    worker_ = std::thread([s = s_] { s->run(); });
+}
 
 AudioEngine::~AudioEngine()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    worker_.join(); // closes the output on its way out: nothing renders after this
-    if (loader_.joinable())
-        loader_.join(); // a SoundFont still loading is waited for; it cannot be cut short
-    mixer_.setSynth(nullptr);
-}
-
-// --- worker ---
-
-void AudioEngine::run()
-{
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        const auto now = Clock::now();
-        if (open_) {
-            // Never ask the output while holding the lock its audio thread renders under.
-            lock.unlock();
-            bool lost = output_->lost();
-            lock.lock();
-            lost = lost || now - lastPull_ >= options_.stalled;
-            if (lost || now - lastActive_ >= options_.idleClose) {
-                closeOutput(lock, lost);
-                continue;
-            }
-        } else if (wantOutput_) {
-            // The output comes first: a caller may be waiting for it, and a synth is of no use
-            // without one.
-            openOutput(lock);
-            continue;
-        }
-        if (synthState_ == SynthState::Wanted && outputState_ != OutputState::Failed) {
-            // A thread of its own: sounds keep their output while a large SoundFont loads.
-            synthState_ = SynthState::Loading;
-            if (loader_.joinable()) {
-                lock.unlock();
-                loader_.join(); // a load that failed before; it has ended
-                lock.lock();
-            }
-            loader_ = std::thread([this] { loadSynth(); });
-            continue;
-        }
-        if (open_)
-            wake_.wait_for(lock, options_.watch);
-        else
-            wake_.wait(lock);
-    }
-    if (open_)
-        closeOutput(lock, false);
-}
-
-void AudioEngine::loadSynth()
-{
-    auto synth = std::make_unique<Synth>(options_.rate);
-    const int result = options_.loadSynth ? options_.loadSynth(*synth) : synth->open();
-    std::lock_guard lock(mutex_);
-    if (result != kAudioOk) {
-        synthState_ = SynthState::Failed;
-        pendingTune_.reset();
-    } else {
-        synth_ = std::move(synth);
-        mixer_.setSynth(synth_.get());
-        synthState_ = SynthState::Ready;
-        if (pendingTune_) {
-            synth_->startTune(*pendingTune_);
-            pendingTune_.reset();
-            touch();
-        }
-    }
-    changed_.notify_all();
-}
-
-void AudioEngine::openOutput(std::unique_lock<std::mutex>& lock)
-{
-    wantOutput_ = false;
+    std::unique_lock lock(s_->mutex);
+    s_->stopping = true;
+    s_->wake.notify_all();
+    // The worker closes the output on its way out. A thread still waiting for the sound server
+    // after a moment is left behind; it keeps what it uses and lets it go when it ends.
+    const bool ended = s_->changed.wait_for(lock, s_->options.exitWait, [this] { return s_->threads == 0; });
+    std::vector<std::thread> threads = std::move(s_->loaders);
     lock.unlock();
-    const bool opened = output_->open(options_.rate, options_.bufferFrames,
-                                      [this](float* samples, int frames) { pull(samples, frames); });
-    lock.lock();
-    const auto now = Clock::now();
-    if (opened) {
-        open_ = true;
-        outputState_ = OutputState::Open;
-        // A probe opens with nothing to play: the output stays for a moment, as after a sound.
-        lastActive_ = now;
-        lastPull_ = now;
-    } else {
-        const bool first = outputState_ != OutputState::Failed;
-        outputState_ = OutputState::Failed;
-        failedAt_ = now;
-        // Nothing asked for now may sound later, when an output turns up.
-        mixer_.stopWaves();
-        if (synth_)
-            synth_->allSoundsOff();
-        if (first && options_.noOutput)
-            options_.noOutput();
-    }
-    changed_.notify_all();
-}
-
-void AudioEngine::closeOutput(std::unique_lock<std::mutex>& lock, bool lost)
-{
-    open_ = false;
-    outputState_ = lost ? OutputState::Unknown : OutputState::Closed;
-    // The audio thread may be waiting for the lock to render one more buffer; let it, then join it.
-    lock.unlock();
-    output_->close();
-    lock.lock();
-    changed_.notify_all();
-}
-
-void AudioEngine::pull(float* samples, int frames)
-{
-    std::lock_guard lock(mutex_);
-    mixer_.render(samples, frames);
-    lastPull_ = Clock::now();
-    if (mixer_.active())
-        lastActive_ = lastPull_;
-}
-
-bool AudioEngine::mayOpen(Clock::time_point now) const
-{
-    return outputState_ != OutputState::Failed || now - failedAt_ >= options_.failedRetry;
-}
-
-void AudioEngine::touch()
-{
-    const auto now = Clock::now();
-    lastActive_ = now;
-    if (!open_ && !wantOutput_ && mayOpen(now)) {
-        wantOutput_ = true;
-        wake_.notify_one();
-    }
+    threads.push_back(std::move(worker_));
+    for (std::thread& t : threads)
+        ended ? t.join() : t.detach();
 }
 
 // --- wave effects ---
 
-bool AudioEngine::playWave(const std::string& path)
+bool AudioEngine::playWave(const std::string& path, std::function<void()> failed)
 {
-    std::shared_ptr<const Pcm> sound;
-    bool known = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (auto it = waves_.find(path); it != waves_.end()) {
-            known = true;
-            sound = it->second;
-        }
-    }
-    if (!known) {
-        // Decoded outside the lock: the audio callback never waits for a file.
-        sound = decodeWave(path, options_.rate);
-        std::lock_guard lock(mutex_);
-        waves_.emplace(path, sound);
-    }
-    if (!sound)
+    const FileStamp stamp = stampOf(path);
+    if (!stamp.regular || static_cast<std::uint64_t>(stamp.size) > s_->options.maxWaveBytes)
         return false;
-    std::lock_guard lock(mutex_);
-    if (!open_ && !mayOpen(Clock::now()))
+    std::lock_guard lock(s_->mutex);
+    auto [it, added] = s_->waves.try_emplace(path);
+    Shared::Wave& w = it->second;
+    if (added)
+        w.sound = static_cast<int>(s_->waves.size());
+    if (!(w.stamp == stamp)) {
+        // New, or changed since it was read: read again, and play once read.
+        w.stamp = stamp;
+        w.decoding = true;
+        s_->toDecode.push_back(path);
+    }
+    if (w.decoding) {
+        w.playAsked = Clock::now();
+        if (failed)
+            w.failed = std::move(failed);
+        s_->wake.notify_all();
+        return true;
+    }
+    if (!w.pcm)
+        return false;
+    if (!s_->open && !s_->mayOpen(Clock::now()))
         return true; // no output: the sound is played into nothing, as on a machine without one
-    mixer_.play(path, std::move(sound));
-    touch();
+    s_->post(MixerCommand::playWave(w.sound, w.pcm.get()));
+    s_->touch();
     return true;
 }
 
@@ -188,109 +423,123 @@ bool AudioEngine::playWave(const std::string& path)
 
 void AudioEngine::prepareSynth()
 {
-    std::lock_guard lock(mutex_);
-    if (synthState_ == SynthState::None) {
-        synthState_ = SynthState::Wanted;
-        wake_.notify_one();
-    }
+    std::lock_guard lock(s_->mutex);
+    if (s_->synthState == SynthState::None && !s_->stopping)
+        Shared::startLoader(s_);
 }
 
 AudioEngine::SynthState AudioEngine::synthState() const
 {
-    std::lock_guard lock(mutex_);
-    return synthState_;
+    std::lock_guard lock(s_->mutex);
+    return s_->synthState;
 }
 
 void AudioEngine::shortMsg(std::uint32_t msg)
 {
-    std::lock_guard lock(mutex_);
-    if (synthState_ != SynthState::Ready)
+    std::lock_guard lock(s_->mutex);
+    if (s_->synthState != SynthState::Ready)
         return;
     const ShortMsg m = ShortMsg::unpack(msg);
     const bool sounds = m.kind() == 0x90 && m.status < 0xF0 && m.data2 > 0;
-    if (sounds && !open_ && !mayOpen(Clock::now()))
+    if (sounds && !s_->open && !s_->mayOpen(Clock::now()))
         return; // no output to hear it on; held until one turns up it would sound stale
-    synth_->shortMsg(msg);
+    s_->post(MixerCommand::midi(msg));
     if (sounds)
-        touch();
+        s_->touch();
 }
 
 void AudioEngine::silenceNotes()
 {
-    std::lock_guard lock(mutex_);
-    if (synth_)
-        synth_->allSoundsOff();
+    std::lock_guard lock(s_->mutex);
+    if (s_->synth)
+        s_->post(MixerCommand::of(MixerCommand::Kind::SilenceNotes));
 }
 
-int AudioEngine::startTune(const std::string& path)
+AudioResult AudioEngine::loadTune(const std::string& path)
 {
-    if (!looksLikeMidiFile(path))
-        return kAudioBadFile;
-    std::lock_guard lock(mutex_);
-    switch (synthState_) {
-    case SynthState::Ready: {
-        const int result = synth_->startTune(path);
-        touch();
-        return result;
+    const FileStamp stamp = stampOf(path);
+    {
+        std::lock_guard lock(s_->mutex);
+        const auto it = s_->tunes.find(path);
+        if (it != s_->tunes.end() && it->second.stamp == stamp)
+            return it->second.tune ? kAudioOk : kAudioBadFile;
     }
+    // Read here, on the caller's thread: the tune is a few kilobytes, and the audio callback must
+    // never parse it.
+    std::optional<Tune> parsed = stamp.regular ? kv::loadTune(path, s_->options.rate) : std::nullopt;
+    std::lock_guard lock(s_->mutex);
+    Shared::TuneFile& t = s_->tunes[path];
+    if (t.tune)
+        s_->retired.push_back(t.tune);
+    t = {stamp, parsed ? std::make_shared<const Tune>(std::move(*parsed)) : nullptr};
+    return t.tune ? kAudioOk : kAudioBadFile;
+}
+
+AudioResult AudioEngine::startTune(const std::string& path)
+{
+    if (const AudioResult read = loadTune(path); read != kAudioOk)
+        return read;
+    std::lock_guard lock(s_->mutex);
+    const std::shared_ptr<const Tune> tune = s_->tunes[path].tune;
+    if (!tune)
+        return kAudioBadFile; // changed and broken since the line above
+    switch (s_->synthState) {
+    case SynthState::Ready:
+        s_->post(MixerCommand::startTune(tune.get()));
+        s_->touch();
+        return kAudioOk;
     case SynthState::Failed: return kAudioNoSoundFont;
     case SynthState::None:
-        synthState_ = SynthState::Wanted;
-        wake_.notify_one();
+        if (!s_->stopping)
+            Shared::startLoader(s_);
         break;
-    case SynthState::Wanted:
     case SynthState::Loading: break;
     }
-    pendingTune_ = path;
+    s_->pendingTune = tune;
     return kAudioOk;
 }
 
 void AudioEngine::stopTune()
 {
-    std::lock_guard lock(mutex_);
-    pendingTune_.reset();
-    if (synth_)
-        synth_->stopTune();
-}
-
-bool AudioEngine::tuneFinished() const
-{
-    std::lock_guard lock(mutex_);
-    return synth_ && !pendingTune_ && synth_->tuneFinished();
+    std::lock_guard lock(s_->mutex);
+    s_->pendingTune.reset();
+    if (s_->synth)
+        s_->post(MixerCommand::of(MixerCommand::Kind::StopTune));
 }
 
 // --- the output ---
 
-int AudioEngine::probeOutput()
+AudioResult AudioEngine::probeOutput()
 {
-    std::unique_lock lock(mutex_);
-    if (outputState_ == OutputState::Open || outputState_ == OutputState::Closed)
+    std::unique_lock lock(s_->mutex);
+    if (s_->outputState == OutputState::Open || s_->outputState == OutputState::Closed)
         return kAudioOk;
-    if (!mayOpen(Clock::now()))
+    if (!s_->mayOpen(Clock::now()))
         return kAudioNoOutput;
-    if (!open_) {
-        wantOutput_ = true;
-        wake_.notify_one();
+    if (!s_->deviceRunning) {
+        s_->wantOutput = true;
+        s_->wake.notify_all();
     }
-    const bool answered = changed_.wait_for(lock, options_.probeWait,
-                                            [this] { return outputState_ != OutputState::Unknown && !wantOutput_; });
+    const bool answered = s_->changed.wait_for(lock, s_->options.probeWait, [this] {
+        return s_->outputState != OutputState::Unknown && !s_->wantOutput;
+    });
     // No answer in time: a slow server is not a missing one.
-    return answered && outputState_ == OutputState::Failed ? kAudioNoOutput : kAudioOk;
+    return answered && s_->outputState == OutputState::Failed ? kAudioNoOutput : kAudioOk;
 }
 
 AudioEngine::OutputState AudioEngine::outputState() const
 {
-    std::lock_guard lock(mutex_);
-    return outputState_;
+    std::lock_guard lock(s_->mutex);
+    return s_->outputState;
 }
 
 void AudioEngine::retry()
 {
-    std::lock_guard lock(mutex_);
-    if (outputState_ == OutputState::Failed)
-        outputState_ = OutputState::Unknown;
-    if (synthState_ == SynthState::Failed)
-        synthState_ = SynthState::None;
+    std::lock_guard lock(s_->mutex);
+    if (s_->outputState == OutputState::Failed)
+        s_->outputState = OutputState::Unknown;
+    if (s_->synthState == SynthState::Failed)
+        s_->synthState = SynthState::None;
 }
 
 } // namespace kv

@@ -1,30 +1,32 @@
 #pragma once
-// Everything the program plays goes through one audio output and one mixer: the wave effects
-// (decoded once, each play a voice of its own) over the built-in synth, which also plays the
-// background tune. Callers on the window thread never wait for the slow parts:
+// Everything the program plays goes through one audio output and one mixer (mixer.h): the wave
+// effects over the built-in synth, which also plays the background tune. Callers on the window
+// thread never wait for the slow parts, and the audio callback never waits for anybody:
 //
-// - The synth and its SoundFont are loaded once per run, on a thread of the engine's own, when a
-//   window that may sound asks for it (prepareSynth()). A tune asked for before the load ends
-//   starts when it is ready; a note sent before then is dropped, never queued.
-// - The output is opened by the worker at the first sound and closed after a short silence, so a
-//   window that sounds nothing costs nothing. A lost output (the sound server went away) is
-//   closed, and the next sound opens it again. A failed open is remembered: sounds stay silent
-//   without trying again until retry() (a new device choice, a new game) or a while has passed.
-// - Every change to the synth, the tune or the voices happens under the one lock that the audio
-//   callback holds while it renders, so none of them can race the rendering.
+// - The callback only renders the mixer. Callers post their changes to it through a queue that it
+//   reads between blocks; no lock is shared with it. While no output runs, the changes are made
+//   to the mixer directly.
+// - Wave files are decoded, and the synth's SoundFont loaded, on threads of the engine's own; the
+//   tune is parsed by the caller (a few kilobytes). Every sound and tune stays in memory for as
+//   long as the mixer may play it. A file is read again only once it has changed (its size, time
+//   or inode), so a file that was broken and is mended plays again.
+// - The output is opened at the first sound and closed after a short silence, so a window that
+//   sounds nothing costs nothing. An output that the server reports lost, or that stops asking
+//   for samples, is closed, and the next sound opens a new one. A failed open is remembered:
+//   sounds stay silent without trying again until retry() or a while has passed.
+// - A thread that waits for the sound server (a server that hangs, a socket that never answers)
+//   never holds up the program: the engine's end waits a moment for its threads and leaves behind
+//   the ones still waiting, with what they use.
 #include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/audio/audio_output.h"
-#include "platform/audio/mixer.h"
+#include "platform/audio/audio_result.h"
 
 namespace kv {
 
@@ -34,7 +36,11 @@ class AudioEngine {
 public:
     struct Options {
         int rate = 48000;
-        int bufferFrames = 512; // about 11 ms
+        // The output's buffer: about 21 ms, which a sound server keeps fed on a busy machine.
+        int bufferFrames = 1024;
+        // What a fresh output plays before its first sound: a sound server may drop a new
+        // stream's first few milliseconds.
+        std::chrono::milliseconds startSilence{10};
         // How long the output stays open once nothing sounds.
         std::chrono::milliseconds idleClose{2000};
         // How long a failed open is remembered when nothing calls retry(): a sound server that
@@ -44,15 +50,25 @@ public:
         std::chrono::milliseconds probeWait{1500};
         // How often the worker looks at an open output (lost? silent long enough?).
         std::chrono::milliseconds watch{250};
-        // An open output that asks for no samples this long is taken as lost: some servers
-        // (PipeWire's own protocol) stop calling back when they die instead of saying so.
+        // An output that has pulled samples and then pulls none this long is taken as lost: some
+        // servers (PipeWire's own protocol) stop calling back when they die instead of saying so.
         std::chrono::milliseconds stalled{1000};
-        // Said once when no output could be opened (the program prints one line).
+        // The first pull may come late (a server waking its sink): an output is only taken as lost
+        // for want of a first pull after this long.
+        std::chrono::milliseconds firstPull{5000};
+        // How long the engine's end waits for its threads before leaving them behind.
+        std::chrono::milliseconds exitWait{500};
+        // Wave files longer than this, or sounds longer than maxWaveSeconds, are not played: ours
+        // are a few kilobytes, and anything may replace them in the program's folder.
+        std::size_t maxWaveBytes = 4u << 20;
+        double maxWaveSeconds = 30;
+        // Said once when no output could be opened and none has opened before in this run (the
+        // program prints one line).
         std::function<void()> noOutput;
-        // Loads the synth on the worker thread; a code of AudioResult (default: Synth::open()).
-        std::function<int(Synth&)> loadSynth;
+        // Loads the synth on the loader thread (default: Synth::open()).
+        std::function<AudioResult(Synth&)> loadSynth;
     };
-    enum class SynthState { None, Wanted, Loading, Ready, Failed };
+    enum class SynthState { None, Loading, Ready, Failed };
     enum class OutputState { Unknown, Open, Closed, Failed };
 
     explicit AudioEngine(std::unique_ptr<AudioOutput> output);
@@ -61,9 +77,11 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-    // Plays the wave file at `path` from its start; false when the file is missing or does not
-    // decode. The same file played again while it sounds starts again; other files overlap.
-    bool playWave(const std::string& path);
+    // Plays the wave file at `path` from its start; false when it cannot: missing, too long, or
+    // known not to decode. A file not decoded yet is decoded on the engine's thread and played
+    // then; if it does not decode, `failed` runs there instead. The same file played again while
+    // it sounds starts again; other files overlap.
+    bool playWave(const std::string& path, std::function<void()> failed = {});
 
     // Starts loading the synth in the background, unless it is loaded, loading or failed.
     void prepareSynth();
@@ -73,53 +91,24 @@ public:
     // Silences channels 0-15 (the piano's notes); the tune plays on.
     void silenceNotes();
 
-    // Plays the Standard MIDI File at `path` from its start: now, or as soon as the synth is
-    // loaded. A code of AudioResult.
-    int startTune(const std::string& path);
+    // Reads the Standard MIDI File at `path` unless it is read already: kAudioOk or kAudioBadFile.
+    AudioResult loadTune(const std::string& path);
+    // Plays it from its start: now, or as soon as the synth is loaded.
+    AudioResult startTune(const std::string& path);
     void stopTune();
-    bool tuneFinished() const;
 
     // Whether an output can be opened: answers at once when that is known, otherwise asks the
     // worker to open it and waits a little for the answer. kAudioOk or kAudioNoOutput.
-    int probeOutput();
+    AudioResult probeOutput();
     OutputState outputState() const;
-    // Forgets a failed open of the output or of the synth: the next sound tries again.
+    // Forgets a failed open of the output or of the synth: the next sound tries again (a SoundFont
+    // that failed is tried again only once it has changed).
     void retry();
 
 private:
-    using Clock = std::chrono::steady_clock;
-
-    void run();
-    void loadSynth();
-    void openOutput(std::unique_lock<std::mutex>& lock);
-    void closeOutput(std::unique_lock<std::mutex>& lock, bool lost);
-    void pull(float* samples, int frames);
-    // Something is to sound: keeps the output open, or asks the worker to open it.
-    void touch();
-    bool mayOpen(Clock::time_point now) const;
-
-    const Options options_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;    // the worker: something to do
-    std::condition_variable changed_; // callers: the output's or the synth's state changed
-
-    Mixer mixer_;
-    std::unique_ptr<Synth> synth_;
-    SynthState synthState_ = SynthState::None;
-    std::optional<std::string> pendingTune_;
-    std::map<std::string, std::shared_ptr<const Pcm>> waves_; // null: the file does not decode
-
-    std::unique_ptr<AudioOutput> output_;
-    OutputState outputState_ = OutputState::Unknown;
-    bool open_ = false;
-    bool wantOutput_ = false;
-    Clock::time_point lastActive_{};
-    Clock::time_point lastPull_{};
-    Clock::time_point failedAt_{};
-    bool stopping_ = false;
-
-    std::thread loader_; // loads the synth, once a run (again only after a failure and a retry)
-    std::thread worker_; // last: starts once everything above is made
+    struct Shared;
+    std::shared_ptr<Shared> s_; // the engine's threads hold it too
+    std::thread worker_;
 };
 
 } // namespace kv

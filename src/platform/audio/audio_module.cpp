@@ -5,12 +5,12 @@
 
 #define KV_AUDIO_EXPORT extern "C" __attribute__((visibility("default")))
 
-KV_AUDIO_EXPORT kv::WavePlayer* kvadrik_audio_wave_player(void (*defaultSound)())
+// Makes the three outputs; the caller owns them. `defaultSound` may be called from any thread.
+KV_AUDIO_EXPORT void kvadrik_audio_outputs(void (*defaultSound)(), kv::WavePlayer** waves, kv::MusicPlayer** music,
+                                           kv::MidiOut** midi)
 {
-    return new kv::EngineWavePlayer(kv::sharedAudioEngine(), defaultSound);
+    const auto engine = kv::sharedAudioEngine();
+    *waves = new kv::EngineWavePlayer(engine, defaultSound);
+    *music = new kv::EngineMusicPlayer(engine);
+    *midi = new kv::EngineMidiOut(engine);
 }
-KV_AUDIO_EXPORT kv::MusicPlayer* kvadrik_audio_music_player()
-{
-    return new kv::EngineMusicPlayer(kv::sharedAudioEngine());
-}
-KV_AUDIO_EXPORT kv::MidiOut* kvadrik_audio_midi_out() { return new kv::EngineMidiOut(kv::sharedAudioEngine()); }

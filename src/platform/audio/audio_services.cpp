@@ -16,19 +16,18 @@ public:
 
 class SilentMusicPlayer : public MusicPlayer {
 public:
-    int open(const std::string&) override { return kAudioNoOutput; }
-    int play(const std::string&) override { return kAudioNoOutput; }
-    int close(const std::string&) override { return kAudioNotOpen; }
-    bool finished() const override { return false; }
+    AudioResult open(const std::string&) override { return kAudioNoOutput; }
+    AudioResult play(const std::string&) override { return kAudioNoOutput; }
+    AudioResult close(const std::string&) override { return kAudioNotOpen; }
 };
 
 class NoMidiOut : public MidiOut {
 public:
     int deviceCount() override { return 0; }
     std::string deviceName(int) override { return {}; }
-    int open(int id) override { return id == kMidiMapper ? kAudioNoOutput : kAudioBadDevice; }
+    AudioResult open(int id) override { return id == kMidiMapper ? kAudioNoOutput : kAudioBadDevice; }
     void shortMsg(std::uint32_t) override {}
-    int close() override { return kAudioOk; }
+    AudioResult close() override { return kAudioOk; }
 };
 
 WavePlayer* installedWave = nullptr;

@@ -1,7 +1,6 @@
 #include "platform/audio/engine_outputs.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 
 #include "platform/audio/audio_engine.h"
@@ -20,11 +19,7 @@ std::shared_ptr<AudioEngine> sharedAudioEngine()
     if (!engine) {
         AudioEngine::Options options;
         options.noOutput = [] {
-            static std::once_flag once;
-            std::call_once(once, [] {
-                std::fputs("kvadrik: no sound output found (PipeWire, PulseAudio or ALSA); playing without sound\n",
-                           stderr);
-            });
+            std::fputs("kvadrik: no sound output found (PipeWire, PulseAudio or ALSA); playing without sound\n", stderr);
         };
         engine = std::make_shared<AudioEngine>(std::make_unique<SdlOutput>(), std::move(options));
         shared = engine;
@@ -40,9 +35,8 @@ EngineWavePlayer::EngineWavePlayer(std::shared_ptr<AudioEngine> engine, std::fun
 
 void EngineWavePlayer::play(const std::string& path, WaveFallback fallback)
 {
-    std::error_code ec;
-    const bool played = std::filesystem::is_regular_file(path, ec) && engine_->playWave(path);
-    if (!played && fallback == WaveFallback::Beep && defaultSound_)
+    const bool beep = fallback == WaveFallback::Beep && defaultSound_;
+    if (!engine_->playWave(path, beep ? defaultSound_ : nullptr) && beep)
         defaultSound_();
 }
 
@@ -58,33 +52,33 @@ EngineMusicPlayer::~EngineMusicPlayer()
 
 void EngineMusicPlayer::prepare() { engine_->prepareSynth(); }
 
-int EngineMusicPlayer::open(const std::string& path)
+AudioResult EngineMusicPlayer::open(const std::string& path)
 {
     if (open_ && path == path_)
         return kAudioOk;
     if (open_)
         close(path_);
-    if (!looksLikeMidiFile(path))
-        return kAudioBadFile;
+    if (const AudioResult read = engine_->loadTune(path); read != kAudioOk)
+        return read;
     engine_->retry();
     engine_->prepareSynth();
-    if (!looksLikeSoundFont(soundFontPath()))
+    if (!soundFontIsWhole(soundFontPath()))
         return kAudioNoSoundFont;
     path_ = path;
     open_ = true;
     return kAudioOk;
 }
 
-int EngineMusicPlayer::play(const std::string& path)
+AudioResult EngineMusicPlayer::play(const std::string& path)
 {
     if (!open_ || path != path_) {
-        if (const int code = open(path); code != kAudioOk)
+        if (const AudioResult code = open(path); code != kAudioOk)
             return code;
     }
     return engine_->startTune(path_);
 }
 
-int EngineMusicPlayer::close(const std::string& path)
+AudioResult EngineMusicPlayer::close(const std::string& path)
 {
     if (!open_ || path != path_)
         return kAudioNotOpen;
@@ -93,8 +87,6 @@ int EngineMusicPlayer::close(const std::string& path)
     path_.clear();
     return kAudioOk;
 }
-
-bool EngineMusicPlayer::finished() const { return open_ && engine_->tuneFinished(); }
 
 // --- MIDI ---
 
@@ -113,16 +105,16 @@ int EngineMidiOut::deviceCount() { return ports().count(); }
 
 std::string EngineMidiOut::deviceName(int id) { return ports().name(id); }
 
-int EngineMidiOut::open(int id)
+AudioResult EngineMidiOut::open(int id)
 {
     close();
     if (id != kMidiMapper)
         return ports().open(id);
     engine_->retry();
     engine_->prepareSynth();
-    if (!looksLikeSoundFont(soundFontPath()))
+    if (!soundFontIsWhole(soundFontPath()))
         return kAudioNoSoundFont;
-    const int result = engine_->probeOutput();
+    const AudioResult result = engine_->probeOutput();
     mapperOpen_ = result == kAudioOk;
     return result;
 }
@@ -135,7 +127,7 @@ void EngineMidiOut::shortMsg(std::uint32_t msg)
         ports_->send(msg);
 }
 
-int EngineMidiOut::close()
+AudioResult EngineMidiOut::close()
 {
     if (mapperOpen_)
         engine_->silenceNotes();

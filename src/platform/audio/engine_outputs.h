@@ -20,7 +20,8 @@ std::shared_ptr<AudioEngine> sharedAudioEngine();
 
 class EngineWavePlayer : public WavePlayer {
 public:
-    // `defaultSound` is the system's default sound, for WaveFallback::Beep.
+    // `defaultSound` is the system's default sound, for WaveFallback::Beep. It may be called from
+    // the engine's thread (a file found not to decode only once it was read there).
     EngineWavePlayer(std::shared_ptr<AudioEngine> engine, std::function<void()> defaultSound);
     void play(const std::string& path, WaveFallback fallback) override;
 
@@ -37,12 +38,11 @@ public:
     EngineMusicPlayer& operator=(const EngineMusicPlayer&) = delete;
 
     void prepare() override;
-    // Opening checks the file and readies the synth without waiting for it; every open is a new
+    // Opening reads the file and readies the synth without waiting for it; every open is a new
     // chance for an output or a SoundFont that failed before.
-    int open(const std::string& path) override;
-    int play(const std::string& path) override;
-    int close(const std::string& path) override;
-    bool finished() const override;
+    AudioResult open(const std::string& path) override;
+    AudioResult play(const std::string& path) override;
+    AudioResult close(const std::string& path) override;
 
 private:
     std::shared_ptr<AudioEngine> engine_;
@@ -61,9 +61,9 @@ public:
     std::string deviceName(int id) override;
     // The mapper: readies the synth without waiting for it, and says at once whether there is a
     // SoundFont and an output (kAudioNoSoundFont, kAudioNoOutput).
-    int open(int id) override;
+    AudioResult open(int id) override;
     void shortMsg(std::uint32_t msg) override;
-    int close() override;
+    AudioResult close() override;
 
 private:
     AlsaMidiPorts& ports();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_result.h"
+
 namespace kv {
 
 inline constexpr int kMidiMapper = -1;
@@ -16,12 +18,12 @@ public:
     virtual int deviceCount() = 0;
     // Name of port `id` (0 .. deviceCount() - 1); empty for any other id.
     virtual std::string deviceName(int id) = 0;
-    // Closes what is open, then opens device `id`; returns a code of AudioResult (kAudioOk = 0).
-    virtual int open(int id) = 0;
+    // Closes what is open, then opens device `id`.
+    virtual AudioResult open(int id) = 0;
     // Sends one packed short message (see midi_message.h); lost when nothing is open.
     virtual void shortMsg(std::uint32_t msg) = 0;
     // Closes the open device (silencing its notes); kAudioOk also when nothing was open.
-    virtual int close() = 0;
+    virtual AudioResult close() = 0;
 };
 
 // The list a device menu shows: `synthEntry` (the built-in synth's caption) first, then every

@@ -4,6 +4,8 @@
 // no music). The path is taken as it is: blanks need no quoting.
 #include <string>
 
+#include "platform/audio/audio_result.h"
+
 namespace kv {
 
 class MusicPlayer {
@@ -12,14 +14,12 @@ public:
     // Gets the synth ready in the background (a window that may play music has opened, or its
     // sound was switched on), so that a later open and play start without a wait.
     virtual void prepare() {}
-    // Loads the file; returns a code of AudioResult (kAudioOk on success).
-    virtual int open(const std::string& path) = 0;
+    // Loads the file.
+    virtual AudioResult open(const std::string& path) = 0;
     // Plays the file from its start, opening it first when it is not open; returns at once.
-    virtual int play(const std::string& path) = 0;
+    virtual AudioResult play(const std::string& path) = 0;
     // Stops and unloads the file; kAudioNotOpen when that file is not open.
-    virtual int close(const std::string& path) = 0;
-    // True once the open file has played to its end (false while playing or when nothing is open).
-    virtual bool finished() const = 0;
+    virtual AudioResult close(const std::string& path) = 0;
 };
 
 // The player in use (as for wavePlayer()); a silent one when none is installed.

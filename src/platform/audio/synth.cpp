@@ -4,19 +4,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <mutex>
 
-#include "platform/audio/audio_result.h"
 #include "platform/audio/midi_message.h"
 
 namespace kv {
 namespace {
 
-constexpr int kChannels = 32;
 constexpr int kDrumChannel = 9;
+constexpr int kDefaultVolume = 100;
 
 // FluidSynth writes its warnings (a missing preset, a driver it could not open) to the terminal;
 // the program has its own single line for a missing sound output.
@@ -29,29 +29,41 @@ void quietFluidSynth()
     });
 }
 
-bool startsWith(const std::string& path, std::size_t length, auto&& check)
+std::uint32_t le32(const char* p)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return false;
-    std::string head(length, '\0');
-    std::ifstream f(path, std::ios::binary);
-    return f.read(head.data(), static_cast<std::streamsize>(length)) && check(head);
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<std::uint32_t>(u[3]) << 24);
 }
 
-// The tune's events reach the synth here, moved to the tune's own channels. The player owns the
-// event and plays it again at the next start, so the channel is put back afterwards. System
-// messages (a reset in a file would silence the piano too) are left out.
-int tuneEvent(void* data, fluid_midi_event_t* event)
+// The chunks from `from` to `to` of a RIFF file: each one's id and where its data lies. False when a
+// chunk runs past `to`.
+struct Chunk {
+    std::string id;
+    std::uint64_t data;
+    std::uint64_t size;
+};
+bool readChunks(std::ifstream& f, std::uint64_t from, std::uint64_t to, std::vector<Chunk>& out)
 {
-    auto* synth = static_cast<fluid_synth_t*>(data);
-    if (fluid_midi_event_get_type(event) >= 0xF0)
-        return FLUID_OK;
-    const int channel = fluid_midi_event_get_channel(event);
-    fluid_midi_event_set_channel(event, Synth::kTuneChannelBase + (channel & 0x0F));
-    const int result = fluid_synth_handle_midi_event(synth, event);
-    fluid_midi_event_set_channel(event, channel);
-    return result;
+    for (std::uint64_t at = from; at < to;) {
+        char head[8];
+        if (to - at < 8 || !f.seekg(static_cast<std::streamoff>(at)) || !f.read(head, 8))
+            return false;
+        const std::uint64_t size = le32(head + 4);
+        if (size > to - at - 8)
+            return false;
+        out.push_back({std::string(head, 4), at + 8, size});
+        at += 8 + size + (size & 1); // chunks are padded to an even length
+    }
+    return true;
+}
+
+// A LIST chunk's type (the four bytes its data starts with).
+std::string listType(std::ifstream& f, const Chunk& c)
+{
+    char type[4];
+    if (c.id != "LIST" || c.size < 4 || !f.seekg(static_cast<std::streamoff>(c.data)) || !f.read(type, 4))
+        return {};
+    return std::string(type, 4);
 }
 
 } // namespace
@@ -62,38 +74,67 @@ std::string soundFontPath()
     return (env && *env) ? std::string(env) : std::string(kDefaultSoundFont);
 }
 
-bool looksLikeSoundFont(const std::string& path)
+bool soundFontIsWhole(const std::string& path)
 {
-    return startsWith(
-        path, 12, [](const std::string& h) { return h.compare(0, 4, "RIFF") == 0 && h.compare(8, 4, "sfbk") == 0; });
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    const std::uint64_t fileSize = std::filesystem::file_size(path, ec);
+    std::ifstream f(path, std::ios::binary);
+    char head[12];
+    if (ec || !f || !f.read(head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
+        return false;
+    const std::uint64_t riffEnd = 8 + static_cast<std::uint64_t>(le32(head + 4));
+    if (riffEnd > fileSize)
+        return false; // cut short
+    std::vector<Chunk> top;
+    if (!readChunks(f, 12, riffEnd, top))
+        return false;
+    // The samples, and the preset lists with their nine sub-chunks, each a whole number of records.
+    static const std::map<std::string, std::uint64_t> kRecords = {
+        {"phdr", 38}, {"pbag", 4}, {"pmod", 10}, {"pgen", 4}, {"inst", 22},
+        {"ibag", 4},  {"imod", 10}, {"igen", 4}, {"shdr", 46}};
+    bool samples = false, presets = false;
+    for (const Chunk& c : top) {
+        const std::string type = listType(f, c);
+        std::vector<Chunk> inner;
+        if ((type == "sdta" || type == "pdta") && !readChunks(f, c.data + 4, c.data + c.size, inner))
+            return false;
+        if (type == "sdta")
+            samples = std::any_of(inner.begin(), inner.end(), [](const Chunk& i) { return i.id == "smpl"; });
+        if (type == "pdta") {
+            std::size_t found = 0;
+            for (const Chunk& i : inner) {
+                const auto record = kRecords.find(i.id);
+                if (record == kRecords.end())
+                    continue;
+                if (i.size == 0 || i.size % record->second != 0)
+                    return false;
+                ++found;
+            }
+            presets = found == kRecords.size();
+        }
+    }
+    return samples && presets;
 }
 
-bool looksLikeMidiFile(const std::string& path)
+Synth::Synth(double sampleRate) : sampleRate_(sampleRate)
 {
-    // FluidSynth only looks at the first four bytes, and a file it then fails to parse just plays
-    // nothing; checking the header lets the caller say so.
-    return startsWith(path, 18, [](const std::string& h) {
-        auto u16 = [&](int at) {
-            return (static_cast<unsigned char>(h[at]) << 8) | static_cast<unsigned char>(h[at + 1]);
-        };
-        return h.compare(0, 4, "MThd") == 0 && u16(4) == 0 && u16(6) == 6 && u16(8) <= 2 && u16(10) >= 1 &&
-               h.compare(14, 4, "MTrk") == 0;
-    });
+    quietFluidSynth();
+    volume_.fill(kDefaultVolume);
 }
-
-Synth::Synth(double sampleRate) : sampleRate_(sampleRate) { quietFluidSynth(); }
 
 Synth::~Synth() { close(); }
 
-int Synth::open()
+AudioResult Synth::open()
 {
     if (synth_)
         return kAudioOk;
     lastError_.clear();
 
     const std::string font = soundFontPath();
-    if (!looksLikeSoundFont(font)) {
-        lastError_ = "no readable SoundFont at " + font;
+    if (!soundFontIsWhole(font)) {
+        lastError_ = "no whole SoundFont at " + font;
         return kAudioNoSoundFont;
     }
 
@@ -108,9 +149,6 @@ int Synth::open()
     fluid_settings_setnum(settings_, "synth.gain", 0.5);
     // Rendering happens in the caller's thread, in the caller's time.
     fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-    fluid_settings_setstr(settings_, "player.timing-source", "sample");
-    // A tune that ends would reset the whole synth, the piano's channels with it.
-    fluid_settings_setint(settings_, "player.reset-synth", 0);
 
     synth_ = new_fluid_synth(settings_);
     if (!synth_) {
@@ -118,7 +156,7 @@ int Synth::open()
         close();
         return kAudioError;
     }
-    fluid_synth_set_channel_type(synth_, kTuneChannelBase + kDrumChannel, CHANNEL_TYPE_DRUM);
+    fluid_synth_set_channel_type(synth_, kTuneChannels + kDrumChannel, CHANNEL_TYPE_DRUM);
     if (fluid_synth_sfload(synth_, font.c_str(), 1) == FLUID_FAILED) {
         lastError_ = "the SoundFont " + font + " could not be loaded";
         close();
@@ -129,9 +167,6 @@ int Synth::open()
 
 void Synth::close()
 {
-    if (player_)
-        delete_fluid_player(player_);
-    player_ = nullptr;
     if (synth_)
         delete_fluid_synth(synth_);
     synth_ = nullptr;
@@ -140,12 +175,14 @@ void Synth::close()
     settings_ = nullptr;
 }
 
-void Synth::shortMsg(std::uint32_t msg)
+void Synth::shortMsg(std::uint32_t msg, int firstChannel)
 {
     if (!synth_)
         return;
     const ShortMsg m = ShortMsg::unpack(msg);
-    const int ch = m.channel();
+    const int ch = firstChannel + m.channel();
+    if (ch < 0 || ch >= kChannels)
+        return;
     switch (m.status < 0x80 || m.status >= 0xF0 ? 0 : m.kind()) {
     case 0x80: fluid_synth_noteoff(synth_, ch, m.data1); break;
     case 0x90:
@@ -164,67 +201,38 @@ void Synth::shortMsg(std::uint32_t msg)
     }
 }
 
-void Synth::allSoundsOff()
+void Synth::fadeOut(int first, int count)
 {
     if (!synth_)
         return;
-    for (int ch = 0; ch < kTuneChannelBase; ++ch)
-        fluid_synth_all_sounds_off(synth_, ch);
-}
-
-void Synth::resetTuneChannels()
-{
-    // Silence, default controllers and the default instrument: the next start sounds like the first.
-    for (int ch = kTuneChannelBase; ch < kChannels; ++ch) {
-        fluid_synth_all_sounds_off(synth_, ch);
-        fluid_synth_cc(synth_, ch, 121, 0); // reset all controllers
-        fluid_synth_program_change(synth_, ch, 0);
+    for (int ch = first; ch < first + count && ch < kChannels; ++ch) {
+        int volume = kDefaultVolume;
+        if (fluid_synth_get_cc(synth_, ch, 7, &volume) == FLUID_OK)
+            volume_[static_cast<std::size_t>(ch)] = volume;
+        // FluidSynth moves a voice's level to a new volume in a straight line across one block.
+        fluid_synth_cc(synth_, ch, 7, 0);
     }
 }
 
-int Synth::startTune(const std::string& path)
-{
-    if (!synth_)
-        return kAudioNotOpen;
-    stopTune();
-    if (!looksLikeMidiFile(path))
-        return kAudioBadFile;
-    // Read here, so that the player does not read the file in the middle of rendering.
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file && !file.eof())
-        return kAudioBadFile;
-    player_ = new_fluid_player(synth_);
-    if (!player_)
-        return kAudioError;
-    fluid_player_set_playback_callback(player_, tuneEvent, synth_);
-    if (fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK ||
-        fluid_player_play(player_) != FLUID_OK) {
-        stopTune();
-        return kAudioError;
-    }
-    return kAudioOk;
-}
-
-void Synth::stopTune()
+void Synth::cut(int first, int count, bool reset)
 {
     if (!synth_)
         return;
-    if (player_) {
-        // The caller renders nothing meanwhile, so the player can go at once (it must never go
-        // while the synth is being rendered).
-        fluid_player_stop(player_);
-        delete_fluid_player(player_);
-        player_ = nullptr;
+    for (int ch = first; ch < first + count && ch < kChannels; ++ch) {
+        fluid_synth_all_sounds_off(synth_, ch);
+        if (reset) {
+            fluid_synth_cc(synth_, ch, 121, 0); // reset all controllers (volume, pan and bank stay)
+            fluid_synth_cc(synth_, ch, 10, 64);
+            fluid_synth_cc(synth_, ch, 0, 0);
+            fluid_synth_cc(synth_, ch, 32, 0);
+            fluid_synth_program_change(synth_, ch, 0);
+            volume_[static_cast<std::size_t>(ch)] = kDefaultVolume;
+        }
+        fluid_synth_cc(synth_, ch, 7, volume_[static_cast<std::size_t>(ch)]);
     }
-    resetTuneChannels();
 }
 
-bool Synth::tunePlaying() const { return player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING; }
-
-bool Synth::tuneFinished() const { return player_ && fluid_player_get_status(player_) == FLUID_PLAYER_DONE; }
-
-bool Synth::active() const { return synth_ && (tunePlaying() || fluid_synth_get_active_voice_count(synth_) > 0); }
+bool Synth::active() const { return synth_ && fluid_synth_get_active_voice_count(synth_) > 0; }
 
 void Synth::write(float* left, float* right, int frames)
 {
@@ -233,7 +241,6 @@ void Synth::write(float* left, float* right, int frames)
         std::fill(right, right + frames, 0.0f);
         return;
     }
-    // FluidSynth renders in blocks of 64 frames; any count works, it buffers the rest.
     fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
 }
 

@@ -1,21 +1,23 @@
 #pragma once
-// The built-in General MIDI synth: FluidSynth with one SoundFont, and the MIDI file player for the
-// background tune on the same synth. It has no audio output of its own: whoever owns it pulls
-// samples with write() (the program's mixer, in its audio callback) or render() (tests), and the
-// tune moves on with the samples written, never with the wall clock.
+// The built-in General MIDI synth: FluidSynth with one SoundFont. It has no audio output of its own:
+// whoever owns it pulls samples with write() (the program's mixer, in its audio callback) or
+// render() (tests).
 //
-// Channels 0-15 are the MIDI short messages' (the piano); the tune plays on channels 16-31 of its
-// own, so its program changes, its drums and its stops never touch a note the child holds.
+// 32 channels: 0-15 take the MIDI short messages (the piano), 16-31 the background tune (the mixer
+// plays it there), so that the tune's program changes, its drums and its stops never touch a note
+// the child holds.
 //
-// Not thread-safe: the owner serialises every call (the engine holds one lock around all of them),
-// and open() is the slow one (seconds for a large SoundFont) that it runs before sharing the synth.
+// Not thread-safe: the owner serialises every call. open() is the slow one (seconds for a large
+// SoundFont), run before the synth is shared; nothing else reads a file or waits.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_result.h"
+
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
-struct _fluid_player_t;
 
 namespace kv {
 
@@ -23,62 +25,57 @@ namespace kv {
 // Debian default General MIDI one.
 std::string soundFontPath();
 inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
-// A quick look at the file (a regular, readable file starting as a SoundFont does), so that a
-// caller can answer at once, before the slow load.
-bool looksLikeSoundFont(const std::string& path);
-// The same for a Standard MIDI File: its header chunk and its first track chunk.
-bool looksLikeMidiFile(const std::string& path);
+
+// Whether the file at `path` is a whole SoundFont: a regular RIFF 'sfbk' file whose chunks lie
+// within the file as their sizes say, with its sample and preset lists. Quick (it reads the chunk
+// headers only), so a caller can answer at once; FluidSynth is never given a file cut short, which
+// it would report on the terminal at every try.
+bool soundFontIsWhole(const std::string& path);
 
 class Synth {
 public:
+    static constexpr int kChannels = 32;
+    static constexpr int kTuneChannels = 16; // the first of the tune's channels
+    // FluidSynth renders blocks of this many frames and applies a message at the next block.
+    static constexpr int kBlockFrames = 64;
+
     explicit Synth(double sampleRate = 44100.0);
     ~Synth();
     Synth(const Synth&) = delete;
     Synth& operator=(const Synth&) = delete;
 
-    // Loads the SoundFont of soundFontPath(); a code of AudioResult. Opening an open synth does
-    // nothing and succeeds.
-    int open();
-    // Stops the tune and every note and frees the synth.
-    void close();
-    bool isOpen() const { return synth_ != nullptr; }
+    // Loads the SoundFont of soundFontPath(). Opening an open synth does nothing and succeeds.
+    AudioResult open();
     // Why the last open failed, for logs and test messages.
     const std::string& lastError() const { return lastError_; }
-    double sampleRate() const { return sampleRate_; }
 
-    // One packed short message for channels 0-15 (see midi_message.h); ignored while closed.
-    void shortMsg(std::uint32_t msg);
-    // Silences channels 0-15 at once (notes, sustain); the tune plays on.
-    void allSoundsOff();
+    // One packed short message (midi_message.h) for channel `firstChannel` + its own channel;
+    // ignored while the synth is not open.
+    void shortMsg(std::uint32_t msg, int firstChannel = 0);
 
-    // Plays the Standard MIDI File at `path` from its start on channels 16-31, stopping the tune
-    // that plays; a code of AudioResult.
-    int startTune(const std::string& path);
-    // Stops the tune and silences its channels at once.
-    void stopTune();
-    bool tunePlaying() const;
-    // True once a started tune has played to its end.
-    bool tuneFinished() const;
+    // Ending sounds without a click: fadeOut() turns `count` channels from `first` down to nothing
+    // over the next block the synth renders; cut() then ends their sounds and gives them their
+    // volume back (and with `reset` their controllers and first instrument, so that a tune started
+    // again sounds as it did the first time). Rendered between the two: 2 * kBlockFrames frames.
+    void fadeOut(int first, int count);
+    void cut(int first, int count, bool reset);
 
-    // Whether anything sounds or is about to: a voice of a note, or a playing tune.
+    // Whether a voice sounds (a note, or its release or echo).
     bool active() const;
 
-    // Adds `frames` frames of both channels to nothing: overwrites `left` and `right`.
+    // Renders `frames` frames into `left` and `right` (overwriting them); silence while not open.
     void write(float* left, float* right, int frames);
     // Renders `frames` frames as mono samples in [-1, 1] (tests); a closed synth gives silence.
     std::vector<float> render(int frames);
 
-    // The tune's channel for a channel of the file.
-    static constexpr int kTuneChannelBase = 16;
-
 private:
-    void resetTuneChannels();
+    void close();
 
     double sampleRate_;
     _fluid_hashtable_t* settings_ = nullptr;
     _fluid_synth_t* synth_ = nullptr;
-    _fluid_player_t* player_ = nullptr;
     std::string lastError_;
+    std::array<int, kChannels> volume_{}; // each channel's volume before its fade
 };
 
 } // namespace kv

@@ -11,135 +11,99 @@
 namespace kv {
 namespace {
 
-// The module, loaded once at the first call that needs it and kept to the end of the process.
-class AudioModule {
-public:
-    static AudioModule& instance()
-    {
-        static AudioModule* module = new AudioModule; // never unloaded: its objects may outlive us
-        return *module;
-    }
-
-    template <class T, class... Args> std::unique_ptr<T> make(const char* factory, Args... args)
-    {
-        if (!loaded())
-            return nullptr;
-        using Make = T* (*)(Args...);
-        auto make = reinterpret_cast<Make>(library_.resolve(factory));
-        return std::unique_ptr<T>(make ? make(args...) : nullptr);
-    }
-
-    bool loaded()
-    {
-        if (!tried_) {
-            tried_ = true;
-            const QString dir = QCoreApplication::applicationDirPath();
-            for (const QString& path : {dir + QStringLiteral("/kvadrik-audio.so"),
-                                        dir + QStringLiteral("/" KVADRIK_AUDIO_MODULE_FROM_BIN "/kvadrik-audio.so")}) {
-                library_.setFileName(path);
-                if (library_.load())
-                    break;
-            }
-        }
-        return library_.isLoaded();
-    }
-
-private:
-    QLibrary library_;
-    bool tried_ = false;
-};
-
+// The system's default sound, asked for from any thread: it sounds from the window thread.
 void beep()
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::beep();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
-// Each output stands in for the real one and makes it at its first call.
-class LazyWavePlayer : public WavePlayer {
+using MakeOutputs = void (*)(void (*)(), WavePlayer**, MusicPlayer**, MidiOut**);
+
+// The module's factory, loaded at the first call and kept to the end of the process (its objects
+// and threads may outlive everything else); null when there is no module.
+MakeOutputs moduleFactory()
+{
+    static const MakeOutputs make = [] {
+        auto* library = new QLibrary; // never unloaded
+        const QString dir = QCoreApplication::applicationDirPath();
+        for (const QString& path : {dir + QStringLiteral("/kvadrik-audio.so"),
+                                    dir + QStringLiteral("/" KVADRIK_AUDIO_MODULE_FROM_BIN "/kvadrik-audio.so")}) {
+            library->setFileName(path);
+            if (library->load())
+                return reinterpret_cast<MakeOutputs>(library->resolve("kvadrik_audio_outputs"));
+        }
+        return MakeOutputs{};
+    }();
+    return make;
+}
+
+} // namespace
+
+// The three outputs in one stand-in that makes the real ones from the module at its first call.
+class ModuleOutputs final : public WavePlayer, public MusicPlayer, public MidiOut {
 public:
+    // WavePlayer
     void play(const std::string& path, WaveFallback fallback) override
     {
-        if (!tried_) {
-            tried_ = true;
-            real_ = AudioModule::instance().make<WavePlayer>("kvadrik_audio_wave_player", &beep);
-        }
-        if (real_)
-            real_->play(path, fallback);
+        if (load())
+            waves_->play(path, fallback);
         else if (fallback == WaveFallback::Beep)
             beep();
     }
-
-private:
-    std::unique_ptr<WavePlayer> real_;
-    bool tried_ = false;
-};
-
-class LazyMusicPlayer : public MusicPlayer {
-public:
+    // MusicPlayer
     void prepare() override
     {
-        if (real())
-            real_->prepare();
+        if (load())
+            music_->prepare();
     }
-    int open(const std::string& path) override { return real() ? real_->open(path) : kAudioNoOutput; }
-    int play(const std::string& path) override { return real() ? real_->play(path) : kAudioNoOutput; }
-    int close(const std::string& path) override { return real() ? real_->close(path) : kAudioNotOpen; }
-    bool finished() const override { return real_ && real_->finished(); }
-
-private:
-    MusicPlayer* real()
+    AudioResult open(const std::string& path) override { return load() ? music_->open(path) : kAudioNoOutput; }
+    AudioResult play(const std::string& path) override { return load() ? music_->play(path) : kAudioNoOutput; }
+    AudioResult close(const std::string& path) override { return load() ? music_->close(path) : kAudioNotOpen; }
+    // MidiOut
+    int deviceCount() override { return load() ? midi_->deviceCount() : 0; }
+    std::string deviceName(int id) override { return load() ? midi_->deviceName(id) : std::string(); }
+    AudioResult open(int id) override
     {
-        if (!tried_) {
-            tried_ = true;
-            real_ = AudioModule::instance().make<MusicPlayer>("kvadrik_audio_music_player");
-        }
-        return real_.get();
-    }
-    std::unique_ptr<MusicPlayer> real_;
-    bool tried_ = false;
-};
-
-class LazyMidiOut : public MidiOut {
-public:
-    int deviceCount() override { return real() ? real_->deviceCount() : 0; }
-    std::string deviceName(int id) override { return real() ? real_->deviceName(id) : std::string(); }
-    int open(int id) override
-    {
-        if (real())
-            return real_->open(id);
+        if (load())
+            return midi_->open(id);
         return id == kMidiMapper ? kAudioNoOutput : kAudioBadDevice;
     }
     void shortMsg(std::uint32_t msg) override
     {
-        if (real_)
-            real_->shortMsg(msg);
+        if (load())
+            midi_->shortMsg(msg);
     }
-    int close() override { return real_ ? real_->close() : kAudioOk; }
+    AudioResult close() override { return load() ? midi_->close() : kAudioOk; }
 
 private:
-    MidiOut* real()
+    bool load()
     {
         if (!tried_) {
             tried_ = true;
-            real_ = AudioModule::instance().make<MidiOut>("kvadrik_audio_midi_out");
+            if (const MakeOutputs make = moduleFactory()) {
+                WavePlayer* waves = nullptr;
+                MusicPlayer* music = nullptr;
+                MidiOut* midi = nullptr;
+                make(&beep, &waves, &music, &midi);
+                waves_.reset(waves);
+                music_.reset(music);
+                midi_.reset(midi);
+            }
         }
-        return real_.get();
+        return waves_ && music_ && midi_;
     }
-    std::unique_ptr<MidiOut> real_;
+
     bool tried_ = false;
+    std::unique_ptr<WavePlayer> waves_;
+    std::unique_ptr<MusicPlayer> music_;
+    std::unique_ptr<MidiOut> midi_;
 };
 
-} // namespace
-
 SystemAudio::SystemAudio()
-    : waves_(std::make_unique<LazyWavePlayer>()), music_(std::make_unique<LazyMusicPlayer>()),
-      midi_(std::make_unique<LazyMidiOut>())
-{
-    previousWaves_ = setWavePlayer(waves_.get());
-    previousMusic_ = setMusicPlayer(music_.get());
-    previousMidi_ = setMidiOut(midi_.get());
-}
+    : outputs_(std::make_unique<ModuleOutputs>()), previousWaves_(setWavePlayer(outputs_.get())),
+      previousMusic_(setMusicPlayer(outputs_.get())), previousMidi_(setMidiOut(outputs_.get()))
+{}
 
 SystemAudio::~SystemAudio()
 {
@@ -148,6 +112,6 @@ SystemAudio::~SystemAudio()
     setMidiOut(previousMidi_);
 }
 
-bool SystemAudio::moduleAvailable() { return AudioModule::instance().loaded(); }
+bool SystemAudio::moduleAvailable() { return moduleFactory() != nullptr; }
 
 } // namespace kv

@@ -2,15 +2,16 @@
 // The program's real sound and MIDI outputs, installed as wavePlayer(), musicPlayer() and
 // midiOut() while this object lives. main() creates one after the QApplication (library
 // kvadrik_audio_system). Making it opens and loads nothing: the outputs live in a module of their
-// own (kvadrik-audio.so, beside the program or in <libdir>/kvadrik) loaded at the first call, and
-// share one audio output that opens at the first sound (engine_outputs.h). Without the module or
-// without a device (no sound server, no sound card, no ALSA sequencer) everything stays silent;
-// the result codes say so, and the program says it once on the terminal. A wave asked to beep
-// still beeps.
+// own (kvadrik-audio.so, beside the program or in <libdir>/kvadrik) loaded at the first call of
+// any of them, and share one audio output that opens at the first sound (engine_outputs.h).
+// Without the module or without a device (no sound server, no sound card, no ALSA sequencer)
+// everything stays silent; the result codes say so, and the program says it once on the terminal.
+// A wave asked to beep still beeps.
 #include <memory>
 
 namespace kv {
 
+class ModuleOutputs;
 class WavePlayer;
 class MusicPlayer;
 class MidiOut;
@@ -22,16 +23,14 @@ public:
     SystemAudio(const SystemAudio&) = delete;
     SystemAudio& operator=(const SystemAudio&) = delete;
 
-    // Whether the module could be loaded; loads it when not tried yet (tests, diagnostics).
+    // Whether the module can be loaded (tests, diagnostics).
     static bool moduleAvailable();
 
 private:
-    std::unique_ptr<WavePlayer> waves_;
-    std::unique_ptr<MusicPlayer> music_;
-    std::unique_ptr<MidiOut> midi_;
-    WavePlayer* previousWaves_ = nullptr;
-    MusicPlayer* previousMusic_ = nullptr;
-    MidiOut* previousMidi_ = nullptr;
+    std::unique_ptr<ModuleOutputs> outputs_;
+    WavePlayer* previousWaves_;
+    MusicPlayer* previousMusic_;
+    MidiOut* previousMidi_;
 };
 
 } // namespace kv

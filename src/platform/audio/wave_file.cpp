@@ -7,10 +7,10 @@
 
 namespace kv {
 
-std::shared_ptr<const Pcm> decodeWave(const std::string& path, int rate)
+std::shared_ptr<const Pcm> decodeWave(const std::string& path, int rate, std::size_t maxBytes, double maxSeconds)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > maxBytes || ec)
         return nullptr;
     SDL_AudioSpec spec{};
     Uint8* data = nullptr;
@@ -18,8 +18,11 @@ std::shared_ptr<const Pcm> decodeWave(const std::string& path, int rate)
     if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length))
         return nullptr;
     std::shared_ptr<Pcm> pcm;
+    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    const double seconds = frameBytes > 0 && spec.freq > 0 ? double(length) / frameBytes / spec.freq : 0;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, rate) >= 0 && length > 0) {
+    if (seconds <= maxSeconds && length > 0 &&
+        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, rate) >= 0) {
         std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult));
         std::memcpy(work.data(), data, length);
         cvt.buf = work.data();

@@ -12,7 +12,6 @@ TEST(AudioServices, WithNothingInstalledEverythingIsSilentAndSaysSo)
 {
     wavePlayer().play("/x/Stavix1.wav", WaveFallback::Beep);
     EXPECT_NE(musicPlayer().open("/x/Stavix.mid"), kAudioOk);
-    EXPECT_FALSE(musicPlayer().finished());
     EXPECT_EQ(midiOut().deviceCount(), 0);
     EXPECT_NE(midiOut().open(kMidiMapper), kAudioOk);
     midiOut().shortMsg(noteOnMsg(0, 60, 127));
@@ -44,8 +43,6 @@ TEST(RecordingMusicPlayer, RecordsTheCommandsWithTheirPath)
     musicPlayer().play(path);
     musicPlayer().close(path);
     EXPECT_EQ(music.commands, (std::vector<std::string>{"open " + path, "play " + path, "close " + path}));
-    music.finishedAnswer = true;
-    EXPECT_TRUE(musicPlayer().finished());
 }
 
 TEST(RecordingMidiOut, RecordsOpensMessagesAndClosesLikeADevice)

@@ -1,9 +1,11 @@
 // The built-in synth, rendered offline: what a short message sounds like.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -103,7 +105,7 @@ TEST_F(SynthTest, AReleasedNoteFallsSilent)
 TEST_F(SynthTest, ChannelTenPlaysPercussionNotThePiano)
 {
     const auto piano = sustain(noteOnMsg(0, 60, 100));
-    synth.allSoundsOff();
+    synth.cut(0, 16, false);
     synth.render(kSecond);
     const auto drum = sustain(noteOnMsg(9, 60, 100));
 
@@ -119,9 +121,78 @@ TEST(SynthOpen, AMissingSoundFontIsReportedNotThrown)
     ScopedSoundFont missing("/nonexistent/folder with blanks/none.sf2");
     Synth synth;
     EXPECT_EQ(synth.open(), kAudioNoSoundFont);
-    EXPECT_FALSE(synth.isOpen());
     synth.shortMsg(noteOnMsg(0, 60, 100)); // lost, harmlessly
     EXPECT_EQ(test::rms(synth.render(1000)), 0.0);
+}
+
+// A note ended by the fade and the cut falls to nothing within two blocks, in a straight line, and
+// its channel plays as loud as before afterwards.
+TEST_F(SynthTest, AFadeEndsANoteWithoutAClickAndKeepsTheChannelsVolume)
+{
+    synth.shortMsg(packShortMsg(0xB0, 7, 90)); // the channel's own volume
+    synth.shortMsg(packShortMsg(0xC0, 80, 0)); // a square lead: full level to the last sample
+    synth.shortMsg(noteOnMsg(0, 84, 127));
+    synth.render(kSecond / 2 + 17); // somewhere inside a block
+    const auto before = synth.render(2 * Synth::kBlockFrames);
+    synth.fadeOut(0, 16);
+    const auto fading = synth.render(2 * Synth::kBlockFrames);
+    synth.cut(0, 16, false);
+    const auto after = synth.render(Synth::kBlockFrames);
+    const auto step = [](const std::vector<float>& x) {
+        float most = 0;
+        for (std::size_t i = 1; i < x.size(); ++i)
+            most = std::max(most, std::fabs(x[i] - x[i - 1]));
+        return most;
+    };
+    EXPECT_GT(test::rms(before), 0.02);
+    EXPECT_LE(step(fading), step(before) * 1.01f) << "the fade moves no faster than the note itself";
+    // What is left is the echo of the room (reverb and chorus), a twentieth of the note.
+    EXPECT_LT(test::rms(fading, fading.size() - 16), 0.1 * test::rms(before)) << "not faded out before the cut";
+    EXPECT_LT(test::rms(after), 0.1 * test::rms(before));
+
+    const auto again = sustain(noteOnMsg(0, 84, 127));
+    EXPECT_NEAR(test::rms(again), test::rms(before), 0.2 * test::rms(before)) << "the volume came back";
+}
+
+// What the synth refuses before FluidSynth sees it: anything that is not a whole SoundFont.
+TEST(SynthOpen, OnlyAWholeSoundFontIsLoaded)
+{
+    const std::string good = soundFontPath();
+    ASSERT_TRUE(soundFontIsWhole(good)) << good;
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string wrongSize = bytes;
+    wrongSize[4] = static_cast<char>(wrongSize[4] + 2); // the RIFF size two bytes longer than the file
+    std::string longPresets = bytes;
+    const auto pdta = longPresets.rfind("pdta");
+    ASSERT_NE(pdta, std::string::npos);
+    longPresets[pdta - 1] = '\x7f'; // the preset list's size runs far past the file
+    const Case cases[] = {
+        {"empty", ""},
+        {"no SoundFont at all", "this is no SoundFont"},
+        {"only the header", bytes.substr(0, 12)},
+        {"cut short in the samples", bytes.substr(0, bytes.size() / 3)},
+        {"cut short in the presets", bytes.substr(0, bytes.size() - 100)},
+        {"a RIFF size the file does not have", wrongSize},
+        {"a preset list longer than the file", longPresets},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = test::scratch("font.sf2");
+        {
+            std::ofstream(path, std::ios::binary) << c.bytes;
+        }
+        EXPECT_FALSE(soundFontIsWhole(path.string()));
+        ScopedSoundFont font(path.string());
+        Synth synth;
+        EXPECT_EQ(synth.open(), kAudioNoSoundFont);
+        std::filesystem::remove(path);
+    }
+    EXPECT_FALSE(soundFontIsWhole(std::filesystem::temp_directory_path().string())) << "a folder";
 }
 
 TEST(SynthOpen, NotASoundFontIsReportedNotThrown)

@@ -35,7 +35,6 @@ TEST(SystemAudio, WithoutTheModuleEverythingIsSilentAndSaysSo)
     wavePlayer().play("/nowhere/Zavid1.wav", WaveFallback::Silent);
     EXPECT_EQ(musicPlayer().open("/nowhere/Stavix.mid"), kAudioNoOutput);
     EXPECT_EQ(musicPlayer().play("/nowhere/Stavix.mid"), kAudioNoOutput);
-    EXPECT_FALSE(musicPlayer().finished());
     EXPECT_EQ(midiOut().deviceCount(), 0);
     EXPECT_EQ(midiOut().open(kMidiMapper), kAudioNoOutput);
     EXPECT_EQ(midiOut().open(0), kAudioBadDevice);

@@ -1,6 +1,7 @@
 // The wave player on the engine: the two answers to a missing file, and what the output plays.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -14,7 +15,7 @@ namespace {
 
 class WavePlayerTest : public ::testing::Test {
 protected:
-    int beeps = 0;
+    std::atomic<int> beeps = 0; // a file found not to decode beeps from the engine's thread
     test::ManualEngine m;
     EngineWavePlayer player{m.engine, [this] { ++beeps; }};
 };
@@ -45,9 +46,10 @@ TEST_F(WavePlayerTest, AFileThatDoesNotDecodeGivesTheDefaultSoundOnlyWhenAsked)
         std::ofstream(broken) << "RIFF....WAVEnot really";
     }
     player.play(broken.string(), WaveFallback::Beep);
+    ASSERT_TRUE(test::eventually([&] { return beeps == 1; })) << "found out once read";
     player.play(broken.string(), WaveFallback::Silent);
     player.play(broken.string(), WaveFallback::Beep);
-    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(beeps, 2) << "known at once from then on";
     std::filesystem::remove(broken);
 }
 
