@@ -191,16 +191,25 @@ std::string varLen(std::uint32_t v)
     return out;
 }
 
+// One part of the tune: its melody over one chord a bar, and the instrument of the melody.
+struct Section {
+    std::vector<Note> melody;
+    std::string chords;
+    int instrument; // General MIDI program of the melody
+    bool counterLine = false; // a soft held line above the melody's chords
+};
+
 std::string tuneBytes()
 {
-    // An original little tune in C major, in the form A B A B'.
+    // An original little tune in C major: A B A B', a middle part in A minor (C C'), the first
+    // part again on another instrument with a held line over it, and a short ending.
     const std::vector<Note> a = {
         {72, 1}, {76, 1}, {79, 1}, {76, 1}, {77, 1}, {81, 1}, {79, 2},
         {76, 1}, {79, 1}, {77, 1}, {74, 1}, {72, 1}, {74, 1}, {76, 2},
         {72, 1}, {76, 1}, {79, 1}, {84, 1}, {81, 1}, {77, 1}, {79, 2},
         {77, 1}, {76, 1}, {74, 1}, {67, 1}, {72, 4},
     };
-    std::vector<Note> b = {
+    const std::vector<Note> b = {
         {79, 1}, {79, 1}, {81, 1}, {79, 1}, {77, 1}, {76, 1}, {74, 2},
         {77, 1}, {77, 1}, {79, 1}, {77, 1}, {76, 1}, {74, 1}, {72, 2},
         {76, 1}, {79, 1}, {84, 1}, {83, 1}, {81, 1}, {79, 1}, {77, 1}, {81, 1},
@@ -208,9 +217,27 @@ std::string tuneBytes()
     };
     std::vector<Note> bEnd(b.begin(), b.end() - 5);
     bEnd.insert(bEnd.end(), {{79, 1}, {76, 1}, {74, 1}, {71, 1}, {72, 4}});
-    const char* chordsA = "CFGCCFGC";
-    const char* chordsB = "CGGCCFCG";
-    const char* chordsBEnd = "CGGCCFGC";
+    const std::vector<Note> c = {
+        {76, 2}, {72, 1}, {69, 1}, {77, 2}, {76, 1}, {74, 1}, {72, 1}, {74, 1}, {76, 1}, {79, 1}, {74, 4},
+        {76, 2}, {72, 1}, {69, 1}, {77, 1}, {79, 1}, {81, 1}, {77, 1}, {79, 1}, {77, 1}, {76, 1}, {74, 1}, {72, 4},
+    };
+    std::vector<Note> cEnd(c.begin(), c.end() - 1);
+    cEnd.insert(cEnd.end(), {{72, 2}, {84, 2}});
+    const std::vector<Note> intro = {{0, 8}};
+    const std::vector<Note> ending = {{72, 1}, {76, 1}, {79, 1}, {84, 1}, {79, 2}, {76, 2},
+                                      {77, 1}, {74, 1}, {71, 1}, {74, 1}, {72, 4}};
+    constexpr int flute = 73, vibraphone = 11;
+    const std::vector<Section> form = {
+        {intro, "CC", flute},
+        {a, "CFGCCFGC", flute}, {b, "CGGCCFCG", flute}, {a, "CFGCCFGC", flute}, {bEnd, "CGGCCFGC", flute},
+        {c, "AFCGAFGC", flute}, {cEnd, "AFCGAFGC", flute},
+        {a, "CFGCCFGC", vibraphone, true}, {b, "CGGCCFCG", vibraphone, true},
+        {a, "CFGCCFGC", vibraphone, true}, {bEnd, "CGGCCFGC", vibraphone, true},
+        {ending, "CCGC", flute},
+    };
+    const std::map<char, std::vector<int>> chord = {
+        {'C', {60, 64, 67}}, {'F', {60, 65, 69}}, {'G', {59, 62, 67}}, {'A', {57, 60, 64}}};
+    const std::map<char, int> root = {{'C', 36}, {'F', 41}, {'G', 43}, {'A', 45}};
 
     std::vector<Event> ev;
     const int bpm = kv::sounds::kTuneBpm;
@@ -218,35 +245,51 @@ std::string tuneBytes()
     ev.push_back({0, 0, std::string("\xFF\x51\x03", 3) + char(usPerQuarter >> 16) + char((usPerQuarter >> 8) & 0xFF)
                             + char(usPerQuarter & 0xFF)});
     ev.push_back({0, 0, std::string("\xFF\x58\x04\x04\x02\x18\x08", 7)});
-    ev.push_back({0, 0, {char(0xC0), char(73)}}); // melody: flute
     ev.push_back({0, 0, {char(0xC1), char(12)}}); // off-beat chords: marimba
     ev.push_back({0, 0, {char(0xC2), char(32)}}); // bass: acoustic bass
+    ev.push_back({0, 0, {char(0xC3), char(48)}}); // the held line: strings
     ev.push_back({0, 0, {char(0xB1), char(7), char(90)}});
+    ev.push_back({0, 0, {char(0xB3), char(7), char(60)}});
 
     double beat = 0;
-    const std::vector<std::pair<const std::vector<Note>*, const char*>> form = {
-        {&a, chordsA}, {&b, chordsB}, {&a, chordsA}, {&bEnd, chordsBEnd}};
-    const std::map<char, std::vector<int>> chord = {{'C', {60, 64, 67}}, {'F', {60, 65, 69}}, {'G', {59, 62, 67}}};
-    const std::map<char, int> root = {{'C', 36}, {'F', 41}, {'G', 43}};
-    for (const auto& [melody, chords] : form) {
+    int instrument = -1;
+    for (const Section& part : form) {
+        if (part.instrument != instrument) {
+            instrument = part.instrument;
+            ev.push_back({static_cast<std::uint32_t>(std::lround(beat * kTicks)), 0, {char(0xC0), char(instrument)}});
+        }
         double at = beat;
-        for (const Note& n : *melody) {
+        for (const Note& n : part.melody) {
             if (n.pitch) addNote(ev, 0, at, n.beats * 0.9, n.pitch, 100);
             at += n.beats;
         }
-        for (int bar = 0; bar < 8; ++bar) {
-            const double b0 = beat + bar * 4;
-            const char c = chords[bar];
-            const int r = root.at(c);
+        const bool last = &part == &form.back();
+        for (std::size_t bar = 0; bar < part.chords.size(); ++bar) {
+            const double b0 = beat + 4.0 * static_cast<double>(bar);
+            const char name = part.chords[bar];
+            const int r = root.at(name);
+            if (last && bar + 1 == part.chords.size()) {
+                // The final chord, held, with one stroke of the bass drum.
+                addNote(ev, 2, b0, 3.5, r, 90);
+                for (int p : chord.at(name)) addNote(ev, 1, b0, 3.5, p, 70);
+                addNote(ev, 9, b0, 0.25, 36, 80);
+                continue;
+            }
             const int bass[4] = {r, r + 7, r + 12, r + 7};
             for (int q = 0; q < 4; ++q) addNote(ev, 2, b0 + q, 0.8, bass[q], 90);
             for (int q : {1, 3})
-                for (int p : chord.at(c)) addNote(ev, 1, b0 + q, 0.5, p, 64);
+                for (int p : chord.at(name)) addNote(ev, 1, b0 + q, 0.5, p, 64);
+            if (part.counterLine) // the chord's top note an octave up, held through the bar
+                addNote(ev, 3, b0, 3.8, chord.at(name).back() + 12, 50);
             for (int q : {0, 2}) addNote(ev, 9, b0 + q, 0.25, 36, 70);  // bass drum
             for (int q : {1, 3}) addNote(ev, 9, b0 + q, 0.25, 38, 45);  // snare, softly
             for (int e = 0; e < 8; ++e) addNote(ev, 9, b0 + e * 0.5, 0.25, 42, 32); // hi-hat
         }
-        beat += 32;
+        beat += 4.0 * static_cast<double>(part.chords.size());
+    }
+    if (beat != kv::sounds::kTuneBeats) {
+        std::fprintf(stderr, "the tune has %g beats, sound_table.h says %d\n", beat, kv::sounds::kTuneBeats);
+        return {};
     }
     std::stable_sort(ev.begin(), ev.end(), [](const Event& x, const Event& y) {
         return x.tick != y.tick ? x.tick < y.tick : x.order < y.order;

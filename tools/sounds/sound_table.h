@@ -24,9 +24,11 @@ inline constexpr WaveFile kWaveFiles[] = {
     {"Zavid3.wav", 0.50},  // shuffled: a rising trill of pops
 };
 
-// The background tune: 32 bars of 4/4 at 140 beats a minute, format 0.
+// The background tune: 86 bars of 4/4 at 140 beats a minute, format 0. The falling blocks start
+// their music again every 150 s of a game; the tune lasts a little less, so that a game always has
+// music and it ends before it starts again.
 inline constexpr const char* kTuneFile = "Stavix.mid";
-inline constexpr int kTuneBeats = 128;
+inline constexpr int kTuneBeats = 344;
 inline constexpr int kTuneBpm = 140;
 inline constexpr double kTuneSeconds = kTuneBeats * 60.0 / kTuneBpm;
 
