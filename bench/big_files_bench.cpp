@@ -1,7 +1,8 @@
 // Files that could hold the program up: opening the largest maze the program accepts (and a 400 x
 // 400 one), how long it takes until the window is drawn and how much memory the program takes above
 // its usual size while it is open, and one step of the figure in it; the puzzle's list of best
-// times and its name box with a best-times file of 100 MB (and with a file of the usual size).
+// times and its name box with a best-times file of 100 MB (and with a file of the usual size); how
+// long a save holds the window up, at rest and while a large file is written to the same disk.
 //
 // report.sh runs it under Xvfb on the xcb platform, as the program runs, so that the window's
 // drawing goes to an X server; without a display it runs offscreen.
@@ -24,9 +25,14 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <malloc.h>
+#include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -253,5 +259,83 @@ void BM_NameBox(benchmark::State& state)
 }
 BENCHMARK(BM_NameBox)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameBox)->Arg(100 * 1024)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// A save
+
+// How long a save holds the window thread up: from the event that saves a best time to the next
+// event the window handles (posted right after the save, so that it waits for whatever the save
+// leaves for after its event), and how long until the save is on disk. With the argument 1 another
+// thread writes a large file to the same disk meanwhile, 64 MB at a time, each flushed to disk,
+// from before the first save. The
+// settings folder lies beside this binary, on the build's disk: a /tmp kept in memory would make
+// flushing free.
+void BM_SaveHoldsTheWindow(benchmark::State& state)
+{
+    std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/save-bench-XXXXXX";
+    if (!mkdtemp(folder.data())) {
+        state.SkipWithError("no folder beside the binary");
+        return;
+    }
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder));
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread load;
+    if (state.range(0)) {
+        load = std::thread([&] {
+            const std::string large = folder + "/large";
+            const std::string chunk(64 << 20, 'x');
+            for (; !stop; ++rounds) {
+                const int fd = open(large.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (fd < 0)
+                    return;
+                for (std::size_t done = 0; done < chunk.size() && !stop;) {
+                    const ssize_t n = write(fd, chunk.data() + done, chunk.size() - done);
+                    if (n <= 0)
+                        break;
+                    done += std::size_t(n);
+                }
+                fsync(fd);
+                close(fd);
+            }
+            unlink(large.c_str());
+        });
+        // The saves start once the disk is busy with the file's next round.
+        while (rounds < 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    double worst = 0, onDisk = 0;
+    int saves = 0;
+    for (auto _ : state) {
+        Clock::time_point t0, next;
+        QEventLoop loop;
+        QTimer::singleShot(0, [&] {
+            t0 = Clock::now();
+            kv::SaveSetting(QStringLiteral("Kvadrik - hra Zavid"), QStringLiteral("Zavid"), QStringLiteral("3"),
+                            QString::number(++saves));
+            QTimer::singleShot(0, [&] {
+                next = Clock::now();
+                loop.quit();
+            });
+        });
+        loop.exec();
+        const double held = std::chrono::duration<double>(next - t0).count();
+        state.SetIterationTime(held);
+        worst = std::max(worst, held);
+        state.PauseTiming();
+        kv::flushSettings();
+        onDisk += std::chrono::duration<double>(Clock::now() - t0).count();
+        state.ResumeTiming();
+    }
+    stop = true;
+    if (load.joinable())
+        load.join();
+    state.counters["worst_held_ms"] = worst * 1000;
+    state.counters["on_disk_ms"] = saves ? onDisk * 1000 / saves : 0;
+    qputenv("XDG_CONFIG_HOME", configBefore);
+    QDir(QString::fromStdString(folder)).removeRecursively();
+}
+BENCHMARK(BM_SaveHoldsTheWindow)->Arg(0)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,16 +13,21 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <signal.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "files.h"
@@ -695,35 +700,14 @@ void releaseLock(const std::string& lockPath, int fd)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Values saved but not yet on disk, per file. Kept on the heap and never destroyed, so that a
-// process ending through exit() can still write them from its exit handler.
-
-struct Pending {
-    std::vector<std::pair<QString, QString>> values; // path, text, in the order they were saved
-    std::optional<std::chrono::steady_clock::time_point> busySince;
-};
-
 // A file's content as last read or written, with the stamp of that version: read and parsed again
-// only when the file has changed.
+// only when the file has changed. The window thread and the writer keep one set each.
+
 struct Parsed {
     FileStamp stamp;
     IniFile ini;
 };
-
-struct Store {
-    std::map<std::string, Pending> files;
-    std::map<std::string, Parsed> parsed;
-    bool flushScheduled = false;
-    bool exitHandlerInstalled = false;
-};
-
-Store& store()
-{
-    static Store* s = new Store;
-    return *s;
-}
-
-std::string filePath(const QString& application) { return configFolder() + "/" + application.toStdString() + ".conf"; }
+using ParsedFiles = std::map<std::string, Parsed>;
 
 enum class Outcome { Written, Busy, Impossible };
 
@@ -732,10 +716,9 @@ enum class Outcome { Written, Busy, Impossible };
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 // The file's content now; nothing when it cannot be read (missing, not a regular file, too long).
-// The parse is kept and used again for as long as the file stays the same.
-const IniFile* currentFile(const std::string& path)
+// The parse is kept in `parsed` and used again for as long as the file stays the same.
+const IniFile* currentFile(const std::string& path, ParsedFiles& parsed)
 {
-    auto& parsed = store().parsed;
     FileStamp now;
     if (!fileStamp(path, now)) {
         parsed.erase(path);
@@ -755,7 +738,10 @@ const IniFile* currentFile(const std::string& path)
     return &p.ini;
 }
 
-Outcome writePending(const std::string& path, Pending& pending)
+// One save on disk: `values` (path, text) go into the file under its lock. `written` receives the
+// parse of what was written, which is what the next look-up reads.
+Outcome writeValues(const std::string& path, const std::vector<std::pair<QString, QString>>& values,
+                    ParsedFiles& parsed, std::optional<Parsed>& written)
 {
     int fd = -1;
     const std::string lockPath = path + ".lock";
@@ -766,61 +752,259 @@ Outcome writePending(const std::string& path, Pending& pending)
     }
     Outcome outcome = Outcome::Impossible;
     struct stat st {};
-    const IniFile* read = currentFile(path);
+    const IniFile* read = currentFile(path, parsed);
     // A file we may not read is not replaced: its other values would be lost.
     if (read || (stat(path.c_str(), &st) != 0 && errno == ENOENT)) {
         IniFile ini = read ? *read : IniFile{};
-        setIniValues(ini, pending.values);
+        setIniValues(ini, values);
         QByteArray bytes = serialise(ini);
-        FileStamp written;
+        FileStamp stamp;
         // A file over the limit would read as nothing at the next start, and no later save would
         // go into it: a save that would make it that long is not written, and its values stay in
         // memory as they do for a file that cannot be read.
-        if (std::size_t(bytes.size()) <= kMaxFileBytes && writeFileAtomically(path, bytes.toStdString(), &written)) {
+        if (std::size_t(bytes.size()) <= kMaxFileBytes && writeFileAtomically(path, bytes.toStdString(), &stamp)) {
             outcome = Outcome::Written;
-            // What was written is what the next look-up reads, parsed as it will be read.
-            store().parsed[path] = Parsed{written, parseIni(std::move(bytes))};
+            written = Parsed{stamp, parseIni(std::move(bytes))};
+            parsed[path] = *written;
         }
     }
     releaseLock(lockPath, fd);
     return outcome;
 }
 
-// One attempt at every file with values in memory; true when one of them waits for a lock that
-// is still within its time.
-bool attemptAll()
-{
-    bool waiting = false;
-    const auto now = std::chrono::steady_clock::now();
-    for (auto it = store().files.begin(); it != store().files.end();) {
-        Pending& p = it->second;
-        const Outcome o = writePending(it->first, p);
-        if (o == Outcome::Written) {
-            it = store().files.erase(it);
-            continue;
+// ---------------------------------------------------------------------------------------------
+// The writer: a thread of the store's own takes each file's lock, writes the file and waits until
+// the disk has it, so that a disk busy with something else (its flush then takes a few hundred
+// milliseconds) never holds the window thread up. Files are written one at a time, in the order
+// they were handed over; what became of each is handed back.
+
+struct Job {
+    std::string file;
+    std::vector<std::pair<QString, QString>> values; // path, text
+    std::uint64_t upTo = 0;                          // the newest save among them
+};
+
+struct Done {
+    std::string file;
+    std::uint64_t upTo = 0;
+    Outcome outcome = Outcome::Impossible;
+    std::optional<Parsed> written;
+};
+
+void collect();
+
+class Writer {
+public:
+    // `notify`, when given, has collect() called on its thread once something is done.
+    void hand(Job job, QObject* notify)
+    {
+        const std::lock_guard lock(mutex_);
+        if (!started_) {
+            started_ = true;
+            std::thread([this] { run(); }).detach();
         }
-        if (o == Outcome::Busy) {
-            if (!p.busySince)
-                p.busySince = now;
-            if (now - *p.busySince < std::chrono::milliseconds(kLockWaitMs))
-                waiting = true;
-            else
-                p.busySince.reset(); // kept in memory until the next save
-        } else {
-            p.busySince.reset();
-        }
-        ++it;
+        if (notify)
+            notify_ = notify;
+        jobs_.push_back(std::move(job));
+        wake_.notify_one();
     }
-    return waiting;
+
+    std::vector<Done> takeDone()
+    {
+        const std::lock_guard lock(mutex_);
+        notified_ = false;
+        return std::exchange(done_, {});
+    }
+
+    // Until everything handed over is on disk (or found impossible for now).
+    void waitIdle()
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return jobs_.empty() && !working_; });
+    }
+
+private:
+    void run()
+    {
+        ParsedFiles parsed;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return !jobs_.empty(); });
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            working_ = true;
+            lock.unlock();
+            Done done{job.file, job.upTo, Outcome::Impossible, std::nullopt};
+            done.outcome = writeValues(job.file, job.values, parsed, done.written);
+            lock.lock();
+            working_ = false;
+            done_.push_back(std::move(done));
+            if (notify_ && !notified_) {
+                notified_ = true;
+                QMetaObject::invokeMethod(notify_, [] { collect(); }, Qt::QueuedConnection);
+            }
+            if (jobs_.empty())
+                idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<Job> jobs_;
+    std::vector<Done> done_;
+    bool started_ = false;
+    bool working_ = false;
+    bool notified_ = false;
+    QObject* notify_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Values saved but not yet on disk, per file, kept by the window thread. Kept on the heap and
+// never destroyed (the writer too), so that a process ending through exit() can still write them
+// from its exit handler.
+
+struct Value {
+    QString path;
+    QString text;
+    std::uint64_t version = 0; // of the save that set it last
+};
+
+struct Pending {
+    std::vector<Value> values; // in the order first saved
+    std::optional<std::chrono::steady_clock::time_point> busySince;
+    bool writing = false; // with the writer now
+    bool wanted = false;  // to go to the writer at the next round (once it is done, if writing)
+    bool oneTry = false;  // a look-up's try: a taken lock is not waited for
+};
+
+struct Store {
+    std::map<std::string, Pending> files;
+    ParsedFiles parsed;
+    std::uint64_t saves = 0;
+    bool flushScheduled = false;
+    bool exitHandlerInstalled = false;
+};
+
+Store& store()
+{
+    static Store* s = new Store;
+    return *s;
 }
 
+Writer& writer()
+{
+    static Writer* w = new Writer;
+    return *w;
+}
+
+std::string filePath(const QString& application) { return configFolder() + "/" + application.toStdString() + ".conf"; }
+
+bool inEventLoop()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread() && QThread::currentThread()->loopLevel() > 0;
+}
+
+// Where the writer reports back: an object of the window thread.
+QObject* receiver()
+{
+    static QObject* r = new QObject;
+    return r;
+}
+
+void hand(const std::string& file, Pending& p, bool oneTry)
+{
+    Job job{file, {}, 0};
+    for (const Value& v : p.values) {
+        job.values.emplace_back(v.path, v.text);
+        job.upTo = std::max(job.upTo, v.version);
+    }
+    p.writing = true;
+    p.wanted = false;
+    p.oneTry = oneTry;
+    writer().hand(std::move(job), inEventLoop() ? receiver() : nullptr);
+}
+
+struct Taken {
+    bool retry = false; // a file waits for its lock, within its time
+    bool again = false; // a file was wanted again while it was being written
+};
+
+// Takes in what the writer has done: values on disk leave memory (unless saved again meanwhile).
+Taken takeDone()
+{
+    Taken t;
+    Store& s = store();
+    const auto now = std::chrono::steady_clock::now();
+    for (Done& d : writer().takeDone()) {
+        const auto it = s.files.find(d.file);
+        if (it == s.files.end())
+            continue;
+        Pending& p = it->second;
+        p.writing = false;
+        const bool wantedMeanwhile = p.wanted;
+        if (d.written)
+            s.parsed[d.file] = std::move(*d.written);
+        switch (d.outcome) {
+        case Outcome::Written:
+            std::erase_if(p.values, [&](const Value& v) { return v.version <= d.upTo; });
+            p.busySince.reset();
+            break;
+        case Outcome::Busy:
+            if (p.oneTry)
+                break;
+            if (!p.busySince)
+                p.busySince = now;
+            if (now - *p.busySince >= std::chrono::milliseconds(kLockWaitMs)) {
+                p.busySince.reset(); // kept in memory until the next save
+            } else {
+                p.wanted = true;
+                t.retry = true;
+            }
+            break;
+        case Outcome::Impossible: p.busySince.reset(); break;
+        }
+        if (p.values.empty())
+            s.files.erase(it);
+        else if (wantedMeanwhile)
+            t.again = true;
+    }
+    return t;
+}
+
+void flushFromEventLoop();
+
+void schedule(int ms)
+{
+    Store& s = store();
+    if (s.flushScheduled)
+        return;
+    s.flushScheduled = true;
+    QTimer::singleShot(ms, QCoreApplication::instance(), flushFromEventLoop);
+}
+
+// What the writer has done, taken in; within a running event loop the store comes back for what is
+// left: a file saved to while it was written at once, a lock still taken shortly.
+void collect()
+{
+    const Taken t = takeDone();
+    if (!inEventLoop())
+        return;
+    if (t.again)
+        schedule(0);
+    else if (t.retry)
+        schedule(kRetryMs);
+}
+
+// Every file wanted goes to the writer; one it is writing now stays wanted and goes once it is done.
 void flushFromEventLoop()
 {
-    store().flushScheduled = false;
-    if (attemptAll()) {
-        store().flushScheduled = true;
-        QTimer::singleShot(kRetryMs, QCoreApplication::instance(), flushFromEventLoop);
-    }
+    Store& s = store();
+    s.flushScheduled = false;
+    collect();
+    for (auto& [file, pending] : s.files)
+        if (pending.wanted && !pending.writing)
+            hand(file, pending, false);
 }
 
 void flushAtExit() { flushSettings(); }
@@ -860,23 +1044,27 @@ std::map<QString, QString> settingsFileValues(const QByteArray& file)
 
 QString GetSetting(const QString& application, const QString& section, const QString& key, const QString& defaultValue)
 {
+    Store& s = store();
     const QString path = normalisedPath(section + u'/' + key);
     const std::string file = filePath(application);
-    if (auto it = store().files.find(file); it != store().files.end()) {
-        // What this program saved goes to the file before the file is read, so that the file and
-        // what the program sees agree; once, without waiting for a lock.
-        if (writePending(file, it->second) == Outcome::Written) {
-            store().files.erase(it);
-            it = store().files.end();
+    collect();
+    if (auto it = s.files.find(file); it != s.files.end() && !it->second.writing && !it->second.wanted) {
+        // Values kept in memory (their file's lock was taken, or the file could not be written) are
+        // tried once more, without waiting for a lock: in the background within the event loop,
+        // at once outside it.
+        hand(file, it->second, true);
+        if (!inEventLoop()) {
+            writer().waitIdle();
+            collect();
         }
     }
-    if (auto it = store().files.find(file); it != store().files.end()) {
+    if (auto it = s.files.find(file); it != s.files.end()) {
         const auto& values = it->second.values;
-        for (auto v = values.rbegin(); v != values.rend(); ++v)
-            if (v->first == path)
-                return v->second;
+        for (const Value& v : values)
+            if (v.path == path)
+                return v.text;
     }
-    const IniFile* ini = currentFile(file);
+    const IniFile* ini = currentFile(file, s.parsed);
     const std::optional<QString> value = ini ? lookUp(*ini, path) : std::nullopt;
     return value ? *value : defaultValue;
 }
@@ -886,46 +1074,56 @@ void SaveSetting(const QString& application, const QString& section, const QStri
     Store& s = store();
     const QString path = normalisedPath(section + u'/' + key);
     auto& values = s.files[filePath(application)].values;
-    bool replaced = false;
-    for (auto& v : values)
-        if (v.first == path) {
-            v.second = value;
-            replaced = true;
-        }
-    if (!replaced)
-        values.emplace_back(path, value);
+    const std::uint64_t version = ++s.saves;
+    auto same = std::find_if(values.begin(), values.end(), [&](const Value& v) { return v.path == path; });
+    if (same != values.end()) {
+        same->text = value;
+        same->version = version;
+    } else {
+        values.push_back(Value{path, value, version});
+    }
     if (!s.exitHandlerInstalled) {
         s.exitHandlerInstalled = true;
         std::atexit(flushAtExit);
     }
     // Outside a running event loop nothing would come back to write them later: now, then.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread() || QThread::currentThread()->loopLevel() == 0) {
+    if (!inEventLoop()) {
         flushSettings();
         return;
     }
     // Every save of one event goes out together, right after it. A save also retries values
     // that an earlier save had to keep in memory.
-    for (auto& [file, pending] : s.files)
+    for (auto& [file, pending] : s.files) {
         pending.busySince.reset();
-    if (!s.flushScheduled) {
-        s.flushScheduled = true;
-        QTimer::singleShot(0, app, flushFromEventLoop);
+        pending.wanted = true;
     }
+    schedule(0);
 }
 
 bool flushSettings()
 {
-    for (auto& [file, pending] : store().files)
+    Store& s = store();
+    // What the writer has now goes first: what was saved after it is written after it.
+    writer().waitIdle();
+    takeDone();
+    for (auto& [file, pending] : s.files) {
         pending.busySince.reset();
-    // Only here, with no event loop to come back to, is the wait spent on the spot.
-    while (attemptAll()) {
+        pending.wanted = true;
+    }
+    for (;;) {
+        for (auto& [file, pending] : s.files)
+            if (pending.wanted)
+                hand(file, pending, false);
+        writer().waitIdle();
+        // Only here, with no event loop to come back to, is a taken lock waited for on the spot.
+        if (!takeDone().retry)
+            break;
         struct timespec pause {
             0, kRetryMs * 1000000L
         };
         nanosleep(&pause, nullptr);
     }
-    return store().files.empty();
+    return s.files.empty();
 }
 
 } // namespace kv

@@ -14,17 +14,21 @@
 #include <filesystem>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <spawn.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -46,6 +50,13 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A save is over once the file holds what it wrote and the lock beside it is gone (the file takes
+// its new place before the lock is let go).
+bool savedWith(const QString& app, const QByteArray& text)
+{
+    return readAll(conf(app)).contains(text) && !QFile::exists(conf(app) + ".lock");
 }
 
 void writeRaw(const QString& path, const QByteArray& bytes)
@@ -145,7 +156,91 @@ std::vector<std::string> tempFiles(const QString& dir)
     return out;
 }
 
+int childStatus(pid_t child)
+{
+    int status = -1;
+    if (child <= 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A disk that takes its time, as one busy with a large write keeps a save waiting for hundreds of
+// milliseconds: while a SlowDisk is in place, flushing a settings file of its application to disk
+// waits until the test lets it go on (see fsync() below).
+struct DiskGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string held; // what the names of the files held contain; empty for none
+    bool released = false;
+    int waiting = 0;
+    std::vector<std::thread::id> callers;
+};
+
+DiskGate& gate()
+{
+    static DiskGate* g = new DiskGate; // the writer may still flush after the statics are gone
+    return *g;
+}
+
+class SlowDisk {
+public:
+    explicit SlowDisk(const QString& app)
+    {
+        const std::lock_guard lock(gate().mutex);
+        // The temporary file of a save, flushed before it takes the file's place.
+        gate().held = "/." + app.toStdString() + ".conf.kvtmp-";
+        gate().released = false;
+        gate().callers.clear();
+    }
+    ~SlowDisk()
+    {
+        release();
+        const std::lock_guard lock(gate().mutex);
+        gate().held.clear();
+    }
+    void release()
+    {
+        const std::lock_guard lock(gate().mutex);
+        gate().released = true;
+        gate().changed.notify_all();
+    }
+    bool holding()
+    {
+        const std::lock_guard lock(gate().mutex);
+        return gate().waiting > 0;
+    }
+    std::vector<std::thread::id> callers()
+    {
+        const std::lock_guard lock(gate().mutex);
+        return gate().callers;
+    }
+};
+
+std::string pathOf(int fd)
+{
+    char buf[4096];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, std::size_t(n)) : std::string();
+}
+
 } // namespace
+
+// This test program's fsync() stands in for the C library's: a file that a SlowDisk holds waits to
+// be released. After ten seconds it goes on all the same: a save flushed on the window thread would
+// otherwise wait for a release that only that thread could give.
+extern "C" int fsync(int fd)
+{
+    DiskGate& g = gate();
+    std::unique_lock lock(g.mutex);
+    if (!g.held.empty() && pathOf(fd).find(g.held) != std::string::npos) {
+        g.callers.push_back(std::this_thread::get_id());
+        ++g.waiting;
+        g.changed.wait_for(lock, std::chrono::seconds(10), [&] { return g.released; });
+        --g.waiting;
+    }
+    lock.unlock();
+    return int(syscall(SYS_fsync, fd));
+}
 
 TEST(Settings, WrittenValuesReadBackWithTheirBlanks)
 {
@@ -284,7 +379,7 @@ TEST(Settings, TheSavesOfOneEventAreOneWrite)
         SaveSetting("Batch", "Hands", "mlScolor", " 4");
         duringTheEvent = readAll(conf("Batch"));
     });
-    pumpUntil([] { return readAll(conf("Batch")).contains("mlScolor"); }, kAnswered);
+    pumpUntil([] { return savedWith("Batch", "mlScolor"); }, kAnswered);
     EXPECT_EQ(duringTheEvent, "[Hands]\nmlHcolor=\" 1\"\n");
     EXPECT_EQ(readAll(conf("Batch")), "[Hands]\nmlHcolor=\" 2\"\nmlMcolor=\" 3\"\nmlScolor=\" 4\"\n");
     EXPECT_FALSE(QFile::exists(conf("Batch") + ".lock"));
@@ -318,7 +413,7 @@ TEST(Settings, AFreshEmptyLockLeftByAKillIsTakenOverWithinTheWait)
     writeRaw(conf("EmptyLock"), "[Hands]\nmlHcolor=\" 1\"\n");
     writeRaw(conf("EmptyLock") + ".lock", "");
     EXPECT_LT(saveInEvent("EmptyLock", "Hands", "mlHcolor", " 2"), std::chrono::milliseconds(50));
-    const auto took = pumpUntil([] { return readAll(conf("EmptyLock")).contains(" 2"); }, kAnswered);
+    const auto took = pumpUntil([] { return savedWith("EmptyLock", " 2"); }, kAnswered);
     EXPECT_EQ(readAll(conf("EmptyLock")), "[Hands]\nmlHcolor=\" 2\"\n");
     EXPECT_LT(took, kAnswered);
     EXPECT_FALSE(QFile::exists(conf("EmptyLock") + ".lock"));
@@ -466,6 +561,24 @@ TEST(SettingsChild, ReadOnlyFolder)
     EXPECT_EQ(GetSetting("Tikar", "Hands", "mlHcolor"), " 9");
     EXPECT_EQ(GetSetting("Tikar", "Hands", "mlMcolor"), " 1");
     // Ends without the values: the exit handler's last try must not hang either.
+}
+
+TEST(SettingsChild, EndWhileTheDiskHoldsASave)
+{
+    if (qEnvironmentVariable("KV_SETTINGS_CHILD") != "end")
+        GTEST_SKIP() << "run by TheProgramsEndWritesEverySaveInOrder";
+    static SlowDisk* disk = new SlowDisk("Ending");
+    saveInEvent("Ending", "Zavid", "3", "39");
+    pumpUntil([] { return disk->holding(); }, kAnswered);
+    ASSERT_TRUE(disk->holding());
+    QTimer::singleShot(0, [] {
+        SaveSetting("Ending", "Zavid", "4", "55");
+        // Runs before the store's own exit handler, which was installed by the first save.
+        std::atexit([] { disk->release(); });
+        std::exit(0);
+    });
+    runLoop(int(kAnswered.count()));
+    FAIL() << "still running";
 }
 
 TEST(SettingsChild, FreshStart)
@@ -718,4 +831,42 @@ TEST(Settings, ASaveIsWrittenUpToTheLimitAndNoFurther)
     // Later tests start with nothing held in memory.
     writeRaw(conf("Limit2"), tail);
     EXPECT_TRUE(flushSettings());
+}
+
+// A save waits for the disk on a thread of its own: while the disk holds it, the window handles its
+// events, reads back what was saved and saves more. Once the disk goes on, every save lands, the
+// later after the earlier.
+TEST(Settings, ASaveWaitingForTheDiskNeverHoldsTheWindowUp)
+{
+    writeRaw(conf("SlowDisk"), "[Zavid]\n3=40\n");
+    SlowDisk disk("SlowDisk");
+    saveInEvent("SlowDisk", "Zavid", "3", "39");
+    // Seen from the window's event loop, which therefore runs while the disk holds the save.
+    pumpUntil([&] { return disk.holding(); }, kAnswered);
+    ASSERT_TRUE(disk.holding()) << "the save never reached the disk while the window ran";
+    EXPECT_EQ(GetSetting("SlowDisk", "Zavid", "3"), "39");
+    saveInEvent("SlowDisk", "Zavid", "4", "55");
+    saveInEvent("SlowDisk", "Zavid", "3", "38");
+    EXPECT_EQ(GetSetting("SlowDisk", "Zavid", "3"), "38");
+    EXPECT_EQ(GetSetting("SlowDisk", "Zavid", "4"), "55");
+    EXPECT_EQ(readAll(conf("SlowDisk")), "[Zavid]\n3=40\n");
+
+    disk.release();
+    pumpUntil([] { return readAll(conf("SlowDisk")).contains("3=38"); }, kAnswered);
+    EXPECT_EQ(readAll(conf("SlowDisk")), "[Zavid]\n3=38\n4=55\n");
+    EXPECT_EQ(GetSetting("SlowDisk", "Zavid", "3"), "38");
+    const auto callers = disk.callers();
+    EXPECT_FALSE(callers.empty());
+    for (const std::thread::id& id : callers)
+        EXPECT_NE(id, std::this_thread::get_id()) << "flushed on the window thread";
+}
+
+// A program that ends while the disk still holds a save, with another one made after it: the end
+// waits for the first and writes the second after it.
+TEST(Settings, TheProgramsEndWritesEverySaveInOrder)
+{
+    writeRaw(conf("Ending"), "[Zavid]\n3=40\n");
+    EXPECT_EQ(childStatus(spawnChild("EndWhileTheDiskHoldsASave", "end")), 0);
+    EXPECT_EQ(readAll(conf("Ending")), "[Zavid]\n3=39\n4=55\n");
+    EXPECT_TRUE(tempFiles(folder()).empty());
 }
