@@ -26,9 +26,9 @@ public:
     ~CountingMidiOut() override { kv::setMidiOut(previous_); }
     int deviceCount() override { return 0; }
     std::string deviceName(int) override { return {}; }
-    int open(int) override { return 0; }
+    kv::AudioResult open(int) override { return kv::kAudioOk; }
     void shortMsg(std::uint32_t) override { ++messages; }
-    int close() override { return 0; }
+    kv::AudioResult close() override { return kv::kAudioOk; }
     long messages = 0;
 
 private:

@@ -5,6 +5,7 @@ sink whose monitor is recorded; see tests/e2e/pulse.py):
   close), the share of 5 ms frames of a held note that are silent, its pitch;
 - the piano left alone: its share of a core and its wakeups once its stream has left the server;
 - the puzzle: click to sound for ten tile moves;
+- the falling blocks' tune in a paused game: the whole program's share of a core and its wakeups;
 - the falling blocks with the large SoundFont: how long the window takes to answer a ping after F2.
 
     /usr/bin/python3 bench/sound_bench.py --binary build-bench/bin/kvadrik
@@ -21,6 +22,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import bench  # noqa: E402
 import kvx  # noqa: E402
 import pulse  # noqa: E402
+import test_blocks  # noqa: E402
 import test_puzzle  # noqa: E402
 import test_sound  # noqa: E402
 import test_sound_blocks  # noqa: E402
@@ -87,6 +89,32 @@ def puzzle(binary):
     print("puzzle click to sound:          %s" % spread(delays))
 
 
+def tune(binary):
+    with kvx.Session("bench_sound_tune", size=(1024, 768), a11y=True) as s:
+        server = pulse.PrivatePulse(s)
+        app, game = test_sound_blocks.open_blocks(s, server, pulse.SMALL_FONT, level="0", fill=False)
+        rec = server.record()
+        keys = pulse.XKeys(s.display)
+        try:
+            t = keys.key_down("F2")
+            keys.key_up("F2")
+            if rec.onset_after(t, within=5.0) is None:
+                raise RuntimeError("no tune heard")
+            keys.key_down("p")
+            keys.key_up("p")
+            kvx.wait_for(lambda: game.title() == test_blocks.PAUSED, 5, what="the pause caption")
+            time.sleep(2.0)
+            before, switches, start = test_sound.cpu_seconds(app.pid), context_switches(app.pid), time.monotonic()
+            time.sleep(10)
+            seconds = time.monotonic() - start
+            share = (test_sound.cpu_seconds(app.pid) - before) / seconds
+            wakeups = (context_switches(app.pid) - switches) / seconds
+        finally:
+            keys.close()
+    print("blocks' tune, paused game:       %.2f %% of a core (the whole program), %.0f wakeups a second"
+          % (share * 100, wakeups))
+
+
 def blocks(binary):
     if not os.path.exists(pulse.LARGE_FONT):
         print("blocks F2 with the large SoundFont: not measured (fluid-soundfont-gm not installed)")
@@ -120,7 +148,7 @@ def main():
     args = parser.parse_args()
     os.environ["KVADRIK_BIN"] = os.path.abspath(args.binary)
     print("Sound, heard through a private PulseAudio server")
-    for measure in (piano, puzzle, blocks):
+    for measure in (piano, puzzle, tune, blocks):
         try:
             measure(args.binary)
         except Exception as e:  # a figure that cannot be taken is said, the others still are

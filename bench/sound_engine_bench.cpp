@@ -1,24 +1,31 @@
-// What the sound costs, rendered offline as the audio callback renders it (512 frames at a time,
-// 48 kHz stereo): the synth and the mixer for a three-note chord, for the falling blocks' tune, and
-// for two effects alone; and how long the SoundFont takes to load (the default one, and Debian's
-// small and large ones where they are installed). "realtime_x" is seconds of sound per second of work: the
-// share of one core the live output needs is 1 / realtime_x.
+// What the sound costs, rendered offline as the audio callback renders it (the output's buffer at a
+// time, 48 kHz stereo): the synth and the mixer for a three-note chord, for the falling blocks' tune,
+// and for two effects alone; the longest callback at a tune's start (the tune started again and
+// again, each time a callback at once); and how long the SoundFont takes to load (the default one,
+// and Debian's small and large ones where they are installed). "realtime_x" is seconds of sound per
+// second of work: the share of one core the live output needs is 1 / realtime_x.
+#include "platform/audio/audio_engine.h"
 #include "platform/audio/midi_message.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/synth.h"
+#include "platform/audio/tune.h"
 #include "platform/audio/wave_file.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kRate = 48000;
-constexpr int kBuffer = 512;
+const int kBuffer = kv::AudioEngine::Options{}.bufferFrames;
 const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 
 std::string binFile(const std::string& name) { return (std::filesystem::path(KVADRIK_BENCH_BIN_DIR) / name).string(); }
@@ -41,11 +48,9 @@ bool openSynth(benchmark::State& state, kv::Synth& synth)
 
 // A second of the synth through the mixer per iteration, `before` and `after` acting around it.
 template <class Before, class After>
-void synthSeconds(benchmark::State& state, kv::Synth& synth, Before before, After after)
+void synthSeconds(benchmark::State& state, kv::Mixer& mixer, Before before, After after)
 {
-    kv::Mixer mixer;
-    mixer.setSynth(&synth);
-    std::vector<float> buffer(2 * kBuffer);
+    std::vector<float> buffer(2 * static_cast<std::size_t>(kBuffer));
     double rendered = 0;
     for (auto _ : state) {
         before();
@@ -61,15 +66,17 @@ void BM_MixerChordSecond(benchmark::State& state)
     kv::Synth synth(kRate);
     if (!openSynth(state, synth))
         return;
+    kv::Mixer mixer(kRate);
+    mixer.apply(kv::MixerCommand::setSynth(&synth));
     synthSeconds(
-        state, synth,
+        state, mixer,
         [&] {
             for (int note : {60, 64, 67})
-                synth.shortMsg(kv::noteOnMsg(0, note, 127));
+                mixer.apply(kv::MixerCommand::midi(kv::noteOnMsg(0, note, 127)));
         },
         [&] {
             for (int note : {60, 64, 67})
-                synth.shortMsg(kv::noteOffMsg(0, note));
+                mixer.apply(kv::MixerCommand::midi(kv::noteOffMsg(0, note)));
         });
 }
 BENCHMARK(BM_MixerChordSecond)->Unit(benchmark::kMillisecond);
@@ -79,20 +86,65 @@ void BM_MixerTuneSecond(benchmark::State& state)
     kv::Synth synth(kRate);
     if (!openSynth(state, synth))
         return;
-    const std::string tune = binFile("Stavix.mid");
-    if (synth.startTune(tune) != 0) {
-        state.SkipWithError("the tune did not start (Stavix.mid not built?)");
+    const auto tune = kv::loadTune(binFile("Stavix.mid"), kRate);
+    if (!tune) {
+        state.SkipWithError("the tune does not read (Stavix.mid not built?)");
         return;
     }
+    kv::Mixer mixer(kRate);
+    mixer.apply(kv::MixerCommand::setSynth(&synth));
+    mixer.apply(kv::MixerCommand::startTune(&*tune));
     synthSeconds(
-        state, synth,
+        state, mixer,
         [&] {
-            if (synth.tuneFinished())
-                synth.startTune(tune);
+            if (!mixer.tunePlaying())
+                mixer.apply(kv::MixerCommand::startTune(&*tune));
         },
         [] {});
 }
 BENCHMARK(BM_MixerTuneSecond)->Unit(benchmark::kMillisecond);
+
+// The callback right after a tune (re)starts, the heaviest moment of the tune: every channel's
+// first notes at once. Each iteration starts the tune again and times the next four callbacks.
+void BM_CallbackAtATuneStart(benchmark::State& state)
+{
+    kv::Synth synth(kRate);
+    if (!openSynth(state, synth))
+        return;
+    const auto tune = kv::loadTune(binFile("Stavix.mid"), kRate);
+    if (!tune) {
+        state.SkipWithError("the tune does not read (Stavix.mid not built?)");
+        return;
+    }
+    struct Once : kv::MixerCommands {
+        std::optional<kv::MixerCommand> command;
+        bool next(kv::MixerCommand& c) override
+        {
+            if (!command)
+                return false;
+            c = *std::exchange(command, std::nullopt);
+            return true;
+        }
+    } commands;
+    kv::Mixer mixer(kRate);
+    mixer.apply(kv::MixerCommand::setSynth(&synth));
+    std::vector<float> buffer(2 * static_cast<std::size_t>(kBuffer));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        commands.command = kv::MixerCommand::startTune(&*tune);
+        for (int i = 0; i < 4; ++i) {
+            const auto t = std::chrono::steady_clock::now();
+            mixer.render(buffer.data(), kBuffer, &commands);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["longest_ms"] = ms.back();
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["buffer_ms"] = 1000.0 * kBuffer / kRate;
+}
+BENCHMARK(BM_CallbackAtATuneStart)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_MixerTwoEffectsSecond(benchmark::State& state)
 {
@@ -102,15 +154,15 @@ void BM_MixerTwoEffectsSecond(benchmark::State& state)
         state.SkipWithError("the wave files are not built");
         return;
     }
-    kv::Mixer mixer; // no synth: the effects alone
-    std::vector<float> buffer(2 * kBuffer);
+    kv::Mixer mixer(kRate); // no synth: the effects alone
+    std::vector<float> buffer(2 * static_cast<std::size_t>(kBuffer));
     double rendered = 0;
     for (auto _ : state) {
         for (int done = 0; done < kRate; done += kBuffer) {
             if (done % (kRate / 10) < kBuffer) // a tile every tenth of a second, over the fanfare
-                mixer.play("tile", tile);
+                mixer.apply(kv::MixerCommand::playWave(1, tile.get()));
             if (!mixer.active())
-                mixer.play("fanfare", fanfare);
+                mixer.apply(kv::MixerCommand::playWave(2, fanfare.get()));
             mixer.render(buffer.data(), kBuffer);
         }
         benchmark::DoNotOptimize(buffer.data());
@@ -137,13 +189,13 @@ void BM_SoundFontLoad(benchmark::State& state)
     const auto file = std::filesystem::canonical(kv::soundFontPath(), error);
     state.SetLabel(error ? kv::soundFontPath() : file.string());
     for (auto _ : state) {
-        kv::Synth synth(kRate);
-        if (synth.open() != 0) {
+        auto synth = std::make_unique<kv::Synth>(kRate);
+        if (synth->open() != 0) {
             state.SkipWithError("the SoundFont did not load");
             break;
         }
         state.PauseTiming(); // freeing it is not part of the load
-        synth.close();
+        synth.reset();
         state.ResumeTiming();
     }
     unsetenv("KVADRIK_SOUNDFONT");

@@ -191,6 +191,26 @@ def frame_levels(x, frame=0.005):
     return np.sqrt(np.mean(np.asarray(x[: m * n]).reshape(m, n) ** 2, axis=1))
 
 
+def digital_gaps(x, shortest=8):
+    """Runs of exact digital silence inside a sound, as (start, length) in samples: what a sound
+    server plays when the program has not delivered in time. Music never has `shortest` samples of
+    exact zero in a row; the silence before its first sample and after its last is left out."""
+    x = np.asarray(x)
+    loud = np.flatnonzero(x)
+    if len(loud) == 0:
+        return []
+    zero = np.concatenate(([0], (x[loud[0]:loud[-1] + 1] == 0).astype(np.int8), [0]))
+    edges = np.diff(zero)
+    starts, ends = np.flatnonzero(edges == 1), np.flatnonzero(edges == -1)
+    return [(int(loud[0] + a), int(b - a)) for a, b in zip(starts, ends) if b - a >= shortest]
+
+
+def largest_step(x):
+    """The largest change from one sample to the next: a click stands far above a sound's own."""
+    x = np.asarray(x)
+    return float(np.max(np.abs(np.diff(x)))) if len(x) > 1 else 0.0
+
+
 def pitch(x):
     """The fundamental of a steady tone: the strongest harmonic-sum peak of its spectrum."""
     x = np.asarray(x) * np.hanning(len(x))

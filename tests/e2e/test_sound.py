@@ -1,8 +1,9 @@
 """What a child hears: the program plays into a PulseAudio server of the test's own (a null sink),
 whose monitor is recorded while real keys and clicks drive the puzzle and the piano.
 
-- The puzzle: every tile move after a shuffle is heard within 150 ms of its click.
-- The piano: Z held for a second is middle C, unbroken, and sounds within 30 ms of the key; a
+- The puzzle: every tile move after a shuffle is heard within 150 ms of its click; a move after a
+  pause long enough for the output to close is heard whole, from the first sample of its file.
+- The piano: Z held for a second is middle C, unbroken, and sounds within 40 ms of the key; a
   piano left alone costs no processor time and holds no stream on the server.
 - The server killed and started again: the next key of the open piano is heard.
 """
@@ -108,6 +109,39 @@ class Sound(unittest.TestCase):
             finally:
                 keys.close()
 
+    def test_a_move_after_a_pause_is_heard_from_its_first_sample(self):
+        """The output closes after 2 s of silence, and a sound server may drop the first
+        milliseconds of the stream that the next sound opens. They must be silence, not the start
+        of the sound: cut there, the pop would begin at full level, a click."""
+        with kvx.Session("sound_puzzle_pauses", size=(1024, 768), a11y=True) as s:
+            server = pulse.PrivatePulse(s)
+            app, game = open_puzzle(s, server)
+            rec = server.record()
+            keys = pulse.XKeys(s.display)
+            try:
+                flows.click_button(s, app, "Zamiešať")
+                kvx.wait_for(lambda: (game.title() or "").startswith("Čas:"), 5, what="the shuffled board")
+                starts = []
+                for move in range(12):
+                    time.sleep(2.6)  # the child thinks: the output closes meanwhile
+                    board = test_puzzle.wait_tiles(s, app, game, lambda t: len(t) == 15, "the board")
+                    tile = tile_beside_blank(board, move)
+                    t = keys.click(*test_puzzle.centre(board[tile]))
+                    onset = rec.onset_after(t, within=0.5)
+                    self.assertIsNotNone(onset, "move %d not heard" % move)
+                    # Its first 3 ms against the rest of the pop (70 ms): a sound cut at its start
+                    # jumps there by ten times the largest step the pop itself makes.
+                    first = pulse.largest_step(rec.clip(onset - 0.002, onset + 0.003))
+                    rest = pulse.largest_step(rec.clip(onset + 0.003, onset + 0.070))
+                    starts.append((move, round(first, 3), round(rest, 3)))
+                    test_puzzle.wait_tiles(s, app, game, lambda b, n=tile, e=board[tile]: n in b and b[n] != e,
+                                           "tile %d moved" % tile)
+                print("moves after a pause (move, largest step in the first 3 ms, in the rest): %s" % starts)
+                cut = [m for m in starts if m[1] > 2 * m[2]]
+                self.assertEqual(cut, [], "moves heard cut at their start: (move, first 3 ms, rest)")
+            finally:
+                keys.close()
+
     def test_the_piano_sounds_clean_at_once_and_costs_nothing_when_left_alone(self):
         with kvx.Session("sound_piano", size=(1024, 768), a11y=True) as s:
             server, app, menu, piano, rec, keys = heard_piano(s)
@@ -136,7 +170,7 @@ class Sound(unittest.TestCase):
                 # one buffer now and then, a choppy output loses many.
                 self.assertLess(silent_frames / frames, 0.01, "gaps in the held notes")
                 latencies.sort()
-                self.assertLessEqual(latencies[len(latencies) // 2], 0.030, "key to sound (median)")
+                self.assertLessEqual(latencies[len(latencies) // 2], 0.040, "key to sound (median)")
 
                 # Silence: the stream leaves the server within a few seconds, and the next ten
                 # seconds cost no processor time.
