@@ -286,24 +286,27 @@ void BM_SaveHoldsTheWindow(benchmark::State& state)
         load = std::thread([&] {
             const std::string large = folder + "/large";
             const std::string chunk(64 << 20, 'x');
-            for (; !stop; ++rounds) {
+            while (!stop) {
                 const int fd = open(large.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-                if (fd < 0)
-                    return;
-                for (std::size_t done = 0; done < chunk.size() && !stop;) {
+                for (std::size_t done = 0; fd >= 0 && done < chunk.size() && !stop;) {
                     const ssize_t n = write(fd, chunk.data() + done, chunk.size() - done);
                     if (n <= 0)
                         break;
                     done += std::size_t(n);
                 }
-                fsync(fd);
-                close(fd);
+                if (fd >= 0) {
+                    fsync(fd);
+                    close(fd);
+                }
+                ++rounds;
+                rounds.notify_all();
+                if (fd < 0)
+                    break;
             }
             unlink(large.c_str());
         });
         // The saves start once the disk is busy with the file's next round.
-        while (rounds < 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        rounds.wait(0);
     }
     double worst = 0, onDisk = 0;
     int saves = 0;
