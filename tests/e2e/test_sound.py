@@ -5,7 +5,8 @@ whose monitor is recorded while real keys and clicks drive the puzzle and the pi
   pause long enough for the output to close is heard whole, from the first sample of its file.
 - The piano: Z held for a second is middle C, unbroken, and sounds within 40 ms of the key; a
   piano left alone costs no processor time and holds no stream on the server.
-- The server killed and started again: the next key of the open piano is heard.
+- The server killed and started again: the next key of the open piano is heard, and nothing on
+  the terminal says there is no sound.
 """
 import os
 import time
@@ -14,6 +15,7 @@ import unittest
 import flows
 import kvx
 import pulse
+import test_nosound
 import test_puzzle
 
 PIANO = "Mini klavír"
@@ -216,6 +218,8 @@ class Sound(unittest.TestCase):
                            attempts=20)
                 self.assertTrue(app.running())
                 self.assertEqual({w.id for w in app.windows()}, {piano.id, menu.id}, "a message was shown")
+                # Sound was heard in this run: a server away for a moment is not "no sound output".
+                self.assertNotIn(test_nosound.NO_SOUND_LINE, app.log())
             finally:
                 keys.close()
 

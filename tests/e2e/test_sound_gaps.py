@@ -3,7 +3,8 @@ playing (heard through a PulseAudio server of the test's own, see pulse.py) whil
 half the processors busy. In 40 s of the tune the server plays at most one gap of exact silence
 for want of samples, and that one is shorter than 5 ms.
 
-It loads the machine on purpose, so it runs alone (tests/e2e/CMakeLists.txt)."""
+It loads the machine on purpose, so it runs alone (tests/e2e/CMakeLists.txt); the sanitizer build
+skips it."""
 import os
 import time
 import unittest
@@ -18,6 +19,8 @@ SECONDS = 40
 
 
 class TuneGaps(unittest.TestCase):
+    # The sanitizer build renders many times slower; what a child hears is the plain build's.
+    @unittest.skipIf(test_sound_blocks.sanitized(kvx.default_binary()), "the sanitizer build")
     def test_the_tune_has_no_gaps_with_half_the_processors_busy(self):
         with kvx.Session("sound_gaps", size=(1024, 768), a11y=True) as s:
             server = pulse.PrivatePulse(s)

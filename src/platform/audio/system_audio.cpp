@@ -24,8 +24,8 @@ using MakeOutputs = void (*)(void (*)(), WavePlayer**, MusicPlayer**, MidiOut**)
 // and threads may outlive everything else); null when there is no module.
 MakeOutputs moduleFactory()
 {
+    static QLibrary* const library = new QLibrary; // never unloaded
     static const MakeOutputs make = [] {
-        auto* library = new QLibrary; // never unloaded
         const QString dir = QCoreApplication::applicationDirPath();
         for (const QString& path : {dir + QStringLiteral("/kvadrik-audio.so"),
                                     dir + QStringLiteral("/" KVADRIK_AUDIO_MODULE_FROM_BIN "/kvadrik-audio.so")}) {

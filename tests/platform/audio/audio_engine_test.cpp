@@ -182,7 +182,7 @@ TEST(AudioEngine, ALostOutputIsLetGoAndTheNextSoundOpensAnewOne)
 
 TEST(AudioEngine, AFailedOpenIsRememberedUntilARetryAndSaidOnce)
 {
-    int said = 0;
+    std::atomic<int> said = 0; // said on the engine's thread
     auto options = test::quickEngineOptions();
     options.noOutput = [&] { ++said; };
     test::ManualEngine m(options);
@@ -295,7 +295,7 @@ TEST(AudioEngine, AWorkerStuckInOpenDoesNotHoldUpTheEnd)
 // played restarts.
 TEST(AudioEngine, NoOutputIsSaidOnlyWhenNoneHasOpened)
 {
-    int said = 0;
+    std::atomic<int> said = 0; // said on the engine's thread
     auto options = test::quickEngineOptions();
     options.noOutput = [&] { ++said; };
     test::ManualEngine m(options);
