@@ -43,6 +43,11 @@ namespace {
 // with room for a slow machine.
 constexpr auto kAnswered = std::chrono::milliseconds(2000);
 
+// A save within an event notes the value and asks for a write after the event: microseconds. One
+// that waited for a lock on the spot would take the whole lock wait (300 ms) or for ever; half the
+// wait tells the two apart and leaves a loaded machine a hundred milliseconds and more to spare.
+const auto kAtOnce = std::chrono::milliseconds(settingsLockWaitMs() / 2);
+
 QString folder() { return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Kvadrik"; }
 QString conf(const QString& app) { return folder() + "/" + app + ".conf"; }
 
@@ -391,7 +396,7 @@ TEST(Settings, ALockDirectoryNeverFreezesAndLosesNothing)
 {
     writeRaw(conf("LockDir"), "[Hands]\nmlHcolor=\" 5\"\n");
     ASSERT_TRUE(QDir().mkpath(conf("LockDir") + ".lock"));
-    EXPECT_LT(saveInEvent("LockDir", "Hands", "mlMcolor", " 6"), std::chrono::milliseconds(50));
+    EXPECT_LT(saveInEvent("LockDir", "Hands", "mlMcolor", " 6"), kAtOnce);
     runLoop(settingsLockWaitMs() + 100);
     EXPECT_EQ(GetSetting("LockDir", "Hands", "mlMcolor"), " 6"); // kept in memory
     EXPECT_EQ(GetSetting("LockDir", "Hands", "mlHcolor"), " 5");
@@ -412,7 +417,7 @@ TEST(Settings, AFreshEmptyLockLeftByAKillIsTakenOverWithinTheWait)
 {
     writeRaw(conf("EmptyLock"), "[Hands]\nmlHcolor=\" 1\"\n");
     writeRaw(conf("EmptyLock") + ".lock", "");
-    EXPECT_LT(saveInEvent("EmptyLock", "Hands", "mlHcolor", " 2"), std::chrono::milliseconds(50));
+    EXPECT_LT(saveInEvent("EmptyLock", "Hands", "mlHcolor", " 2"), kAtOnce);
     const auto took = pumpUntil([] { return savedWith("EmptyLock", " 2"); }, kAnswered);
     EXPECT_EQ(readAll(conf("EmptyLock")), "[Hands]\nmlHcolor=\" 2\"\n");
     EXPECT_LT(took, kAnswered);
@@ -431,7 +436,7 @@ TEST(Settings, ALockHeldByAnotherProgramIsWaitedForBriefly)
     lock.flush();
     ASSERT_EQ(flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
 
-    EXPECT_LT(saveInEvent("Held", "Zavid", "3", "45"), std::chrono::milliseconds(50));
+    EXPECT_LT(saveInEvent("Held", "Zavid", "3", "45"), kAtOnce);
     runLoop(settingsLockWaitMs() + 200);
     EXPECT_EQ(readAll(conf("Held")), "[Zavid]\n3=50\n") << "written under another program's lock";
     EXPECT_EQ(GetSetting("Held", "Zavid", "3"), "45");
@@ -775,7 +780,7 @@ TEST(Settings, AFileOverTheLimitIsLeftAloneAndTheValuesStayInMemory)
     const auto t0 = Clock::now();
     EXPECT_EQ(GetSetting("Big", "Zavid", "3", "9999"), "9999");
     EXPECT_EQ(GetSetting("Big", "Zavid", QStringLiteral("Hráč3"), "-"), "-");
-    EXPECT_LT(saveInEvent("Big", "Zavid", "3", "25"), std::chrono::milliseconds(50));
+    EXPECT_LT(saveInEvent("Big", "Zavid", "3", "25"), kAtOnce);
     saveInEvent("Big", "Zavid", QStringLiteral("Hráč3"), "Jano");
     runLoop(50);
     EXPECT_EQ(GetSetting("Big", "Zavid", "3"), "25");
