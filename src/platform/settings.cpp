@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -841,7 +841,8 @@ private:
             done_.push_back(std::move(done));
             if (notify_ && !notified_) {
                 notified_ = true;
-                QMetaObject::invokeMethod(notify_, [] { collect(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    notify_, [] { collect(); }, Qt::QueuedConnection);
             }
             if (jobs_.empty())
                 idle_.notify_all();

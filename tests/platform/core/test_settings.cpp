@@ -825,9 +825,9 @@ TEST(Settings, ASaveIsWrittenUpToTheLimitAndNoFurther)
         if (past > 0) {
             EXPECT_EQ(now, before);
         }
-        const pid_t child = spawnChild("FreshStart", "fresh",
-                                       {"KV_SETTINGS_APP=" + app.toStdString(),
-                                        std::string("KV_SETTINGS_EXPECT=") + (past <= 0 ? "100" : "99")});
+        const pid_t child = spawnChild(
+            "FreshStart", "fresh",
+            {"KV_SETTINGS_APP=" + app.toStdString(), std::string("KV_SETTINGS_EXPECT=") + (past <= 0 ? "100" : "99")});
         ASSERT_GT(child, 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
