@@ -8,10 +8,7 @@ namespace kv {
 
 RecordingWavePlayer::RecordingWavePlayer() : previous_(setWavePlayer(this)) {}
 RecordingWavePlayer::~RecordingWavePlayer() { setWavePlayer(previous_); }
-void RecordingWavePlayer::play(const std::string& path, WaveFallback fallback)
-{
-    plays.push_back({path, fallback});
-}
+void RecordingWavePlayer::play(const std::string& path, WaveFallback fallback) { plays.push_back({path, fallback}); }
 
 RecordingMusicPlayer::RecordingMusicPlayer() : previous_(setMusicPlayer(this)) {}
 RecordingMusicPlayer::~RecordingMusicPlayer() { setMusicPlayer(previous_); }
@@ -33,13 +30,13 @@ AudioResult RecordingMusicPlayer::close(const std::string& path)
 
 RecordingMidiOut::RecordingMidiOut(std::vector<std::string> ports)
     : ports_(std::move(ports)), previous_(setMidiOut(this))
-{
-}
+{}
 RecordingMidiOut::~RecordingMidiOut() { setMidiOut(previous_); }
 
 std::string RecordingMidiOut::deviceName(int id)
 {
-    if (id < 0 || id >= deviceCount()) return {};
+    if (id < 0 || id >= deviceCount())
+        return {};
     return ports_[static_cast<std::size_t>(id)];
 }
 
@@ -48,9 +45,12 @@ AudioResult RecordingMidiOut::open(int id)
     calls.push_back("open " + std::to_string(id));
     openDevice = kNothingOpen;
     AudioResult code = kAudioOk;
-    if (auto it = openResults.find(id); it != openResults.end()) code = it->second;
-    else if (id != kMidiMapper && (id < 0 || id >= deviceCount())) code = kAudioBadDevice;
-    if (code == kAudioOk) openDevice = id;
+    if (auto it = openResults.find(id); it != openResults.end())
+        code = it->second;
+    else if (id != kMidiMapper && (id < 0 || id >= deviceCount()))
+        code = kAudioBadDevice;
+    if (code == kAudioOk)
+        openDevice = id;
     return code;
 }
 

@@ -70,8 +70,8 @@ public:
 
     // Calls in order: "open -1", "close", and "msg 0x007F3C90" for each message.
     std::vector<std::string> calls;
-    std::vector<std::uint32_t> messages; // messages sent while a device was open
-    std::vector<std::uint32_t> lost;     // messages sent while nothing was open
+    std::vector<std::uint32_t> messages;    // messages sent while a device was open
+    std::vector<std::uint32_t> lost;        // messages sent while nothing was open
     std::map<int, AudioResult> openResults; // device id -> what open() returns (default kAudioOk)
     static constexpr int kNothingOpen = kMidiMapper - 1;
     int openDevice = kNothingOpen; // the open device

@@ -20,8 +20,8 @@ struct ManualOutputState {
     bool isOpen = false;
     bool hanging = false; // an open() is waiting
     bool gone = false;    // the engine has destroyed the output
-    int opens = 0;  // calls of open(), refused ones included
-    int closes = 0; // closes of an open output
+    int opens = 0;        // calls of open(), refused ones included
+    int closes = 0;       // closes of an open output
     AudioOutput::Pull pull;
     std::condition_variable changed;
 

@@ -63,10 +63,12 @@ void addHorn(Samples& out, double at, double seconds, double hz, double amp)
     for (std::size_t i = start; i < end; ++i) {
         const double t = (i - start) / kRate;
         double env = std::min(1.0, t / 0.02);
-        if (t > seconds) env *= std::max(0.0, 1.0 - (t - seconds) / 0.08);
+        if (t > seconds)
+            env *= std::max(0.0, 1.0 - (t - seconds) / 0.08);
         const double vibrato = 1.0 + 0.004 * std::sin(2 * kPi * 5.5 * t) * std::min(1.0, t / 0.2);
         double v = 0;
-        for (int k = 0; k < 6; ++k) v += weights[k] * std::sin(2 * kPi * hz * (k + 1) * vibrato * t);
+        for (int k = 0; k < 6; ++k)
+            v += weights[k] * std::sin(2 * kPi * hz * (k + 1) * vibrato * t);
         out[i] += amp * env * v;
     }
 }
@@ -75,11 +77,14 @@ void addHorn(Samples& out, double at, double seconds, double hz, double amp)
 void finish(Samples& s, double peak)
 {
     double max = 0;
-    for (double v : s) max = std::max(max, std::fabs(v));
+    for (double v : s)
+        max = std::max(max, std::fabs(v));
     if (max > 0)
-        for (double& v : s) v *= peak / max;
+        for (double& v : s)
+            v *= peak / max;
     const std::size_t fade = std::min(s.size(), static_cast<std::size_t>(0.006 * kRate));
-    for (std::size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= static_cast<double>(i) / fade;
+    for (std::size_t i = 0; i < fade; ++i)
+        s[s.size() - 1 - i] *= static_cast<double>(i) / fade;
 }
 
 Samples makeWave(const std::string& name, double seconds)
@@ -88,7 +93,8 @@ Samples makeWave(const std::string& name, double seconds)
     const int C5 = 72, E5 = 76, G5 = 79, C6 = 84, E6 = 88;
     if (name == "Stavix1.wav") {
         const int notes[] = {C5, E5, G5, C6};
-        for (int i = 0; i < 4; ++i) addBell(s, 0.09 * i, noteHz(notes[i]), 1.0, i == 3 ? 0.22 : 0.12);
+        for (int i = 0; i < 4; ++i)
+            addBell(s, 0.09 * i, noteHz(notes[i]), 1.0, i == 3 ? 0.22 : 0.12);
         finish(s, 0.5);
     } else if (name == "Stavix2.wav") {
         addPop(s, 0, 220, 110, 1.0, 0.03);
@@ -110,7 +116,8 @@ Samples makeWave(const std::string& name, double seconds)
         finish(s, 0.5);
     } else if (name == "Stavix7.wav") {
         const int notes[] = {C5, E5, G5, C6};
-        for (int i = 0; i < 4; ++i) addBell(s, 0.06 * i, noteHz(notes[i]), 1.0, 0.14);
+        for (int i = 0; i < 4; ++i)
+            addBell(s, 0.06 * i, noteHz(notes[i]), 1.0, 0.14);
         addBell(s, 0.30, noteHz(E6), 0.6, 0.2);
         addBell(s, 0.36, noteHz(C6 + 12), 0.4, 0.18);
         finish(s, 0.5);
@@ -119,16 +126,20 @@ Samples makeWave(const std::string& name, double seconds)
         finish(s, 0.4);
     } else if (name == "Zavid2.wav") {
         // G4 C5 E5 G5 - E5 G5: the little "ta-da" of a finished puzzle.
-        const struct { double at, len; int note; } horn[] = {
-            {0.00, 0.10, 67}, {0.13, 0.10, 72}, {0.26, 0.10, 76},
-            {0.39, 0.24, 79}, {0.66, 0.10, 76}, {0.79, 0.45, 79},
+        const struct {
+            double at, len;
+            int note;
+        } horn[] = {
+            {0.00, 0.10, 67}, {0.13, 0.10, 72}, {0.26, 0.10, 76}, {0.39, 0.24, 79}, {0.66, 0.10, 76}, {0.79, 0.45, 79},
         };
-        for (const auto& h : horn) addHorn(s, h.at, h.len, noteHz(h.note), 1.0);
+        for (const auto& h : horn)
+            addHorn(s, h.at, h.len, noteHz(h.note), 1.0);
         addBell(s, 0.79, noteHz(C6 + 7), 0.5, 0.2);
         finish(s, 0.5);
     } else if (name == "Zavid3.wav") {
         const int steps[] = {60, 62, 64, 67, 69, 72, 74, 76};
-        for (int i = 0; i < 8; ++i) addPop(s, 0.045 * i, noteHz(steps[i]) * 1.6, noteHz(steps[i]), 1.0, 0.03);
+        for (int i = 0; i < 8; ++i)
+            addPop(s, 0.045 * i, noteHz(steps[i]) * 1.6, noteHz(steps[i]), 1.0, 0.03);
         finish(s, 0.4);
     } else {
         s.clear();
@@ -136,8 +147,16 @@ Samples makeWave(const std::string& name, double seconds)
     return s;
 }
 
-void put16(std::string& b, unsigned v) { b += char(v & 0xFF); b += char((v >> 8) & 0xFF); }
-void put32(std::string& b, std::uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); }
+void put16(std::string& b, unsigned v)
+{
+    b += char(v & 0xFF);
+    b += char((v >> 8) & 0xFF);
+}
+void put32(std::string& b, std::uint32_t v)
+{
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
 
 std::string waveBytes(const Samples& s)
 {
@@ -187,7 +206,8 @@ void addNote(std::vector<Event>& ev, int channel, double atBeat, double beats, i
 std::string varLen(std::uint32_t v)
 {
     std::string out(1, char(v & 0x7F));
-    while (v >>= 7) out.insert(out.begin(), char(0x80 | (v & 0x7F)));
+    while (v >>= 7)
+        out.insert(out.begin(), char(0x80 | (v & 0x7F)));
     return out;
 }
 
@@ -195,7 +215,7 @@ std::string varLen(std::uint32_t v)
 struct Section {
     std::vector<Note> melody;
     std::string chords;
-    int instrument; // General MIDI program of the melody
+    int instrument;           // General MIDI program of the melody
     bool counterLine = false; // a soft held line above the melody's chords
 };
 
@@ -204,22 +224,20 @@ std::string tuneBytes()
     // An original little tune in C major: A B A B', a middle part in A minor (C C'), the first
     // part again on another instrument with a held line over it, and a short ending.
     const std::vector<Note> a = {
-        {72, 1}, {76, 1}, {79, 1}, {76, 1}, {77, 1}, {81, 1}, {79, 2},
-        {76, 1}, {79, 1}, {77, 1}, {74, 1}, {72, 1}, {74, 1}, {76, 2},
-        {72, 1}, {76, 1}, {79, 1}, {84, 1}, {81, 1}, {77, 1}, {79, 2},
-        {77, 1}, {76, 1}, {74, 1}, {67, 1}, {72, 4},
+        {72, 1}, {76, 1}, {79, 1}, {76, 1}, {77, 1}, {81, 1}, {79, 2}, {76, 1}, {79, 1},
+        {77, 1}, {74, 1}, {72, 1}, {74, 1}, {76, 2}, {72, 1}, {76, 1}, {79, 1}, {84, 1},
+        {81, 1}, {77, 1}, {79, 2}, {77, 1}, {76, 1}, {74, 1}, {67, 1}, {72, 4},
     };
     const std::vector<Note> b = {
-        {79, 1}, {79, 1}, {81, 1}, {79, 1}, {77, 1}, {76, 1}, {74, 2},
-        {77, 1}, {77, 1}, {79, 1}, {77, 1}, {76, 1}, {74, 1}, {72, 2},
-        {76, 1}, {79, 1}, {84, 1}, {83, 1}, {81, 1}, {79, 1}, {77, 1}, {81, 1},
-        {79, 1}, {76, 1}, {74, 1}, {76, 1}, {79, 4},
+        {79, 1}, {79, 1}, {81, 1}, {79, 1}, {77, 1}, {76, 1}, {74, 2}, {77, 1}, {77, 1},
+        {79, 1}, {77, 1}, {76, 1}, {74, 1}, {72, 2}, {76, 1}, {79, 1}, {84, 1}, {83, 1},
+        {81, 1}, {79, 1}, {77, 1}, {81, 1}, {79, 1}, {76, 1}, {74, 1}, {76, 1}, {79, 4},
     };
     std::vector<Note> bEnd(b.begin(), b.end() - 5);
     bEnd.insert(bEnd.end(), {{79, 1}, {76, 1}, {74, 1}, {71, 1}, {72, 4}});
     const std::vector<Note> c = {
-        {76, 2}, {72, 1}, {69, 1}, {77, 2}, {76, 1}, {74, 1}, {72, 1}, {74, 1}, {76, 1}, {79, 1}, {74, 4},
-        {76, 2}, {72, 1}, {69, 1}, {77, 1}, {79, 1}, {81, 1}, {77, 1}, {79, 1}, {77, 1}, {76, 1}, {74, 1}, {72, 4},
+        {76, 2}, {72, 1}, {69, 1}, {77, 2}, {76, 1}, {74, 1}, {72, 1}, {74, 1}, {76, 1}, {79, 1}, {74, 4}, {76, 2},
+        {72, 1}, {69, 1}, {77, 1}, {79, 1}, {81, 1}, {77, 1}, {79, 1}, {77, 1}, {76, 1}, {74, 1}, {72, 4},
     };
     std::vector<Note> cEnd(c.begin(), c.end() - 1);
     cEnd.insert(cEnd.end(), {{72, 2}, {84, 2}});
@@ -229,10 +247,16 @@ std::string tuneBytes()
     constexpr int flute = 73, vibraphone = 11;
     const std::vector<Section> form = {
         {intro, "CC", flute},
-        {a, "CFGCCFGC", flute}, {b, "CGGCCFCG", flute}, {a, "CFGCCFGC", flute}, {bEnd, "CGGCCFGC", flute},
-        {c, "AFCGAFGC", flute}, {cEnd, "AFCGAFGC", flute},
-        {a, "CFGCCFGC", vibraphone, true}, {b, "CGGCCFCG", vibraphone, true},
-        {a, "CFGCCFGC", vibraphone, true}, {bEnd, "CGGCCFGC", vibraphone, true},
+        {a, "CFGCCFGC", flute},
+        {b, "CGGCCFCG", flute},
+        {a, "CFGCCFGC", flute},
+        {bEnd, "CGGCCFGC", flute},
+        {c, "AFCGAFGC", flute},
+        {cEnd, "AFCGAFGC", flute},
+        {a, "CFGCCFGC", vibraphone, true},
+        {b, "CGGCCFCG", vibraphone, true},
+        {a, "CFGCCFGC", vibraphone, true},
+        {bEnd, "CGGCCFGC", vibraphone, true},
         {ending, "CCGC", flute},
     };
     const std::map<char, std::vector<int>> chord = {
@@ -242,8 +266,9 @@ std::string tuneBytes()
     std::vector<Event> ev;
     const int bpm = kv::sounds::kTuneBpm;
     const std::uint32_t usPerQuarter = 60000000u / bpm;
-    ev.push_back({0, 0, std::string("\xFF\x51\x03", 3) + char(usPerQuarter >> 16) + char((usPerQuarter >> 8) & 0xFF)
-                            + char(usPerQuarter & 0xFF)});
+    ev.push_back({0, 0,
+                  std::string("\xFF\x51\x03", 3) + char(usPerQuarter >> 16) + char((usPerQuarter >> 8) & 0xFF) +
+                      char(usPerQuarter & 0xFF)});
     ev.push_back({0, 0, std::string("\xFF\x58\x04\x04\x02\x18\x08", 7)});
     ev.push_back({0, 0, {char(0xC1), char(12)}}); // off-beat chords: marimba
     ev.push_back({0, 0, {char(0xC2), char(32)}}); // bass: acoustic bass
@@ -260,7 +285,8 @@ std::string tuneBytes()
         }
         double at = beat;
         for (const Note& n : part.melody) {
-            if (n.pitch) addNote(ev, 0, at, n.beats * 0.9, n.pitch, 100);
+            if (n.pitch)
+                addNote(ev, 0, at, n.beats * 0.9, n.pitch, 100);
             at += n.beats;
         }
         const bool last = &part == &form.back();
@@ -271,19 +297,25 @@ std::string tuneBytes()
             if (last && bar + 1 == part.chords.size()) {
                 // The final chord, held, with one stroke of the bass drum.
                 addNote(ev, 2, b0, 3.5, r, 90);
-                for (int p : chord.at(name)) addNote(ev, 1, b0, 3.5, p, 70);
+                for (int p : chord.at(name))
+                    addNote(ev, 1, b0, 3.5, p, 70);
                 addNote(ev, 9, b0, 0.25, 36, 80);
                 continue;
             }
             const int bass[4] = {r, r + 7, r + 12, r + 7};
-            for (int q = 0; q < 4; ++q) addNote(ev, 2, b0 + q, 0.8, bass[q], 90);
+            for (int q = 0; q < 4; ++q)
+                addNote(ev, 2, b0 + q, 0.8, bass[q], 90);
             for (int q : {1, 3})
-                for (int p : chord.at(name)) addNote(ev, 1, b0 + q, 0.5, p, 64);
+                for (int p : chord.at(name))
+                    addNote(ev, 1, b0 + q, 0.5, p, 64);
             if (part.counterLine) // the chord's top note an octave up, held through the bar
                 addNote(ev, 3, b0, 3.8, chord.at(name).back() + 12, 50);
-            for (int q : {0, 2}) addNote(ev, 9, b0 + q, 0.25, 36, 70);  // bass drum
-            for (int q : {1, 3}) addNote(ev, 9, b0 + q, 0.25, 38, 45);  // snare, softly
-            for (int e = 0; e < 8; ++e) addNote(ev, 9, b0 + e * 0.5, 0.25, 42, 32); // hi-hat
+            for (int q : {0, 2})
+                addNote(ev, 9, b0 + q, 0.25, 36, 70); // bass drum
+            for (int q : {1, 3})
+                addNote(ev, 9, b0 + q, 0.25, 38, 45); // snare, softly
+            for (int e = 0; e < 8; ++e)
+                addNote(ev, 9, b0 + e * 0.5, 0.25, 42, 32); // hi-hat
         }
         beat += 4.0 * static_cast<double>(part.chords.size());
     }
@@ -305,8 +337,14 @@ std::string tuneBytes()
     track += varLen(end - last) + std::string("\xFF\x2F\x00", 3);
 
     std::string out = "MThd";
-    auto be32 = [&out](std::uint32_t v) { for (int s = 24; s >= 0; s -= 8) out += char((v >> s) & 0xFF); };
-    auto be16 = [&out](unsigned v) { out += char((v >> 8) & 0xFF); out += char(v & 0xFF); };
+    auto be32 = [&out](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8)
+            out += char((v >> s) & 0xFF);
+    };
+    auto be16 = [&out](unsigned v) {
+        out += char((v >> 8) & 0xFF);
+        out += char(v & 0xFF);
+    };
     be32(6);
     be16(0); // format 0: one track
     be16(1);
@@ -323,7 +361,8 @@ bool writeFile(const std::string& path, const std::string& bytes)
     const std::string tmp = path + ".part";
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+        if (!f.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            return false;
     }
     return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
@@ -342,7 +381,8 @@ int main(int argc, char** argv)
         bytes = tuneBytes();
     } else {
         for (const auto& w : kv::sounds::kWaveFiles)
-            if (name == w.name) bytes = waveBytes(makeWave(name, w.seconds));
+            if (name == w.name)
+                bytes = waveBytes(makeWave(name, w.seconds));
     }
     if (bytes.empty()) {
         std::fprintf(stderr, "%s: unknown sound %s\n", argv[0], name.c_str());

@@ -20,18 +20,17 @@ AlsaMidiPorts::AlsaMidiPorts()
     // RtMidi throws from its constructor when the sequencer cannot be opened.
     try {
         out_ = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, "Kvadrik");
-        if (out_->getCurrentApi() != RtMidi::LINUX_ALSA) out_.reset();
+        if (out_->getCurrentApi() != RtMidi::LINUX_ALSA)
+            out_.reset();
     } catch (const std::exception& e) {
         lastError_ = e.what();
         out_.reset();
     }
     if (out_) {
         // Later errors come here instead of being thrown or printed.
-        out_->setErrorCallback(
-            [](RtMidiError::Type, const std::string& text, void* self) {
-                static_cast<AlsaMidiPorts*>(self)->lastError_ = text;
-            },
-            this);
+        out_->setErrorCallback([](RtMidiError::Type, const std::string& text,
+                                  void* self) { static_cast<AlsaMidiPorts*>(self)->lastError_ = text; },
+                               this);
     }
 }
 
@@ -39,7 +38,8 @@ AlsaMidiPorts::~AlsaMidiPorts() { close(); }
 
 int AlsaMidiPorts::count()
 {
-    if (!out_) return 0;
+    if (!out_)
+        return 0;
     try {
         return static_cast<int>(out_->getPortCount());
     } catch (const std::exception& e) {
@@ -50,7 +50,8 @@ int AlsaMidiPorts::count()
 
 std::string AlsaMidiPorts::name(int port)
 {
-    if (!out_ || port < 0 || port >= count()) return {};
+    if (!out_ || port < 0 || port >= count())
+        return {};
     try {
         return out_->getPortName(static_cast<unsigned>(port));
     } catch (const std::exception& e) {
@@ -63,7 +64,8 @@ AudioResult AlsaMidiPorts::open(int port)
 {
     close();
     // Ports come and go; check against the list as it is now, never open a port that is not there.
-    if (!out_ || port < 0 || port >= count()) return kAudioBadDevice;
+    if (!out_ || port < 0 || port >= count())
+        return kAudioBadDevice;
     try {
         lastError_.clear();
         out_->openPort(static_cast<unsigned>(port), "Kvadrik");
@@ -77,12 +79,13 @@ AudioResult AlsaMidiPorts::open(int port)
 
 void AlsaMidiPorts::send(std::uint32_t msg)
 {
-    if (!open_) return;
+    if (!open_)
+        return;
     const ShortMsg m = ShortMsg::unpack(msg);
     const int length = m.length();
-    if (length == 0) return;
-    const unsigned char bytes[3] = {static_cast<unsigned char>(m.status),
-                                    static_cast<unsigned char>(m.data1),
+    if (length == 0)
+        return;
+    const unsigned char bytes[3] = {static_cast<unsigned char>(m.status), static_cast<unsigned char>(m.data1),
                                     static_cast<unsigned char>(m.data2)};
     try {
         out_->sendMessage(bytes, static_cast<std::size_t>(length));
@@ -93,7 +96,8 @@ void AlsaMidiPorts::send(std::uint32_t msg)
 
 void AlsaMidiPorts::close()
 {
-    if (!open_) return;
+    if (!open_)
+        return;
     open_ = false;
     try {
         out_->closePort();

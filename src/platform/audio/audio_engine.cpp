@@ -24,7 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::int64_t nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // One version of a file: a change of its size, time or inode makes another.
 struct FileStamp {
@@ -99,8 +102,8 @@ struct AudioEngine::Shared {
     OutputState outputState = OutputState::Unknown;
     bool open = false; // running and not being closed
     bool wantOutput = false;
-    bool everOpened = false;
-    bool saidNoOutput = false;
+    // An output has opened in this run, or none was found and that was said: nothing more to say.
+    bool outputKnown = false;
     std::int64_t openedNs = 0;
     Clock::time_point failedAt{};
 
@@ -200,21 +203,20 @@ struct AudioEngine::Shared {
         openedNs = nowNs();
         lastActiveNs.store(openedNs); // a probe opens with nothing to play: it stays a moment too
         lock.unlock();
-        const bool opened =
-            output->open(options.rate, options.bufferFrames, [this](float* samples, int frames) { pull(samples, frames); });
+        const bool opened = output->open(options.rate, options.bufferFrames,
+                                         [this](float* samples, int frames) { pull(samples, frames); });
         lock.lock();
         bool sayNoOutput = false;
         if (opened) {
             open = true;
-            everOpened = true;
+            outputKnown = true;
             outputState = OutputState::Open;
             wantOutput = false; // asked for again while it opened: it is open now
         } else {
             deviceRunning = false;
             drainQueue();
             dropSounds();
-            sayNoOutput = !everOpened && !saidNoOutput;
-            saidNoOutput = saidNoOutput || sayNoOutput;
+            sayNoOutput = !std::exchange(outputKnown, true);
             outputState = OutputState::Failed;
             failedAt = Clock::now();
         }
@@ -520,9 +522,8 @@ AudioResult AudioEngine::probeOutput()
         s_->wantOutput = true;
         s_->wake.notify_all();
     }
-    const bool answered = s_->changed.wait_for(lock, s_->options.probeWait, [this] {
-        return s_->outputState != OutputState::Unknown && !s_->wantOutput;
-    });
+    const bool answered = s_->changed.wait_for(
+        lock, s_->options.probeWait, [this] { return s_->outputState != OutputState::Unknown && !s_->wantOutput; });
     // No answer in time: a slow server is not a missing one.
     return answered && s_->outputState == OutputState::Failed ? kAudioNoOutput : kAudioOk;
 }

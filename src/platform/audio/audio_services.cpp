@@ -1,10 +1,10 @@
 // The outputs in use, and the silent ones that stand in while none is installed (a program
 // run without sound, or a test that does not care about it).
+#include "platform/audio/audio_result.h"
+#include "platform/audio/midi_message.h"
 #include "platform/audio/midi_out.h"
 #include "platform/audio/music_player.h"
 #include "platform/audio/wave_player.h"
-#include "platform/audio/audio_result.h"
-#include "platform/audio/midi_message.h"
 
 namespace kv {
 namespace {
@@ -34,8 +34,7 @@ WavePlayer* installedWave = nullptr;
 MusicPlayer* installedMusic = nullptr;
 MidiOut* installedMidi = nullptr;
 
-template <class T>
-T* swapIn(T*& slot, T* next)
+template <class T> T* swapIn(T*& slot, T* next)
 {
     T* previous = slot;
     slot = next;
@@ -69,7 +68,8 @@ std::vector<std::string> midiDeviceList(MidiOut& out, const std::string& synthEn
 {
     std::vector<std::string> list{synthEntry};
     const int n = out.deviceCount();
-    for (int i = 0; i < n; ++i) list.push_back(out.deviceName(i));
+    for (int i = 0; i < n; ++i)
+        list.push_back(out.deviceName(i));
     return list;
 }
 

@@ -19,7 +19,8 @@ std::shared_ptr<AudioEngine> sharedAudioEngine()
     if (!engine) {
         AudioEngine::Options options;
         options.noOutput = [] {
-            std::fputs("kvadrik: no sound output found (PipeWire, PulseAudio or ALSA); playing without sound\n", stderr);
+            std::fputs("kvadrik: no sound output found (PipeWire, PulseAudio or ALSA); playing without sound\n",
+                       stderr);
         };
         engine = std::make_shared<AudioEngine>(std::make_unique<SdlOutput>(), std::move(options));
         shared = engine;

@@ -8,9 +8,8 @@ namespace kv {
 // Packs status + data1 * 256 + data2 * 65536; data bytes are cut to 7 bits.
 constexpr std::uint32_t packShortMsg(int status, int data1, int data2)
 {
-    return (static_cast<std::uint32_t>(status) & 0xFFu)
-           | ((static_cast<std::uint32_t>(data1) & 0x7Fu) << 8)
-           | ((static_cast<std::uint32_t>(data2) & 0x7Fu) << 16);
+    return (static_cast<std::uint32_t>(status) & 0xFFu) | ((static_cast<std::uint32_t>(data1) & 0x7Fu) << 8) |
+           ((static_cast<std::uint32_t>(data2) & 0x7Fu) << 16);
 }
 
 // Note On (velocity 0 works as a release on every device) and Note Off; channel 0..15.
@@ -18,10 +17,7 @@ constexpr std::uint32_t noteOnMsg(int channel, int note, int velocity)
 {
     return packShortMsg(0x90 | (channel & 0x0F), note, velocity);
 }
-constexpr std::uint32_t noteOffMsg(int channel, int note)
-{
-    return packShortMsg(0x80 | (channel & 0x0F), note, 0);
-}
+constexpr std::uint32_t noteOffMsg(int channel, int note) { return packShortMsg(0x80 | (channel & 0x0F), note, 0); }
 
 // The parts of a packed message.
 struct ShortMsg {
@@ -40,7 +36,8 @@ struct ShortMsg {
     // messages are not sent as short messages here (0 = nothing to send).
     constexpr int length() const
     {
-        if (status < 0x80 || status >= 0xF0) return 0;
+        if (status < 0x80 || status >= 0xF0)
+            return 0;
         return (kind() == 0xC0 || kind() == 0xD0) ? 2 : 3;
     }
 };

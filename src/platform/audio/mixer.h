@@ -37,7 +37,7 @@ struct MixerCommand {
         SilenceNotes, // every note of channels 0-15
         StartTune,    // `tune` from its start on channels 16-31, stopping the tune that plays
         StopTune,
-        SetSynth,     // `synth` renders under the effects from now on
+        SetSynth, // `synth` renders under the effects from now on
     };
     Kind kind = Kind::StopWaves;
     int sound = 0;
@@ -46,7 +46,10 @@ struct MixerCommand {
     const Tune* tune = nullptr;
     Synth* synth = nullptr;
 
-    static MixerCommand playWave(int sound, const Pcm* pcm) { return {Kind::PlayWave, sound, 0, pcm, nullptr, nullptr}; }
+    static MixerCommand playWave(int sound, const Pcm* pcm)
+    {
+        return {Kind::PlayWave, sound, 0, pcm, nullptr, nullptr};
+    }
     static MixerCommand midi(std::uint32_t msg) { return {Kind::Midi, 0, msg, nullptr, nullptr, nullptr}; }
     static MixerCommand startTune(const Tune* tune) { return {Kind::StartTune, 0, 0, nullptr, tune, nullptr}; }
     static MixerCommand setSynth(Synth* synth) { return {Kind::SetSynth, 0, 0, nullptr, nullptr, synth}; }

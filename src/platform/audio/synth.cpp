@@ -91,9 +91,9 @@ bool soundFontIsWhole(const std::string& path)
     if (!readChunks(f, 12, riffEnd, top))
         return false;
     // The samples, and the preset lists with their nine sub-chunks, each a whole number of records.
-    static const std::map<std::string, std::uint64_t> kRecords = {
-        {"phdr", 38}, {"pbag", 4}, {"pmod", 10}, {"pgen", 4}, {"inst", 22},
-        {"ibag", 4},  {"imod", 10}, {"igen", 4}, {"shdr", 46}};
+    static const std::map<std::string, std::uint64_t> kRecords = {{"phdr", 38}, {"pbag", 4},  {"pmod", 10},
+                                                                  {"pgen", 4},  {"inst", 22}, {"ibag", 4},
+                                                                  {"imod", 10}, {"igen", 4},  {"shdr", 46}};
     bool samples = false, presets = false;
     for (const Chunk& c : top) {
         const std::string type = listType(f, c);

@@ -15,7 +15,8 @@ namespace {
 void beep()
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
 using MakeOutputs = void (*)(void (*)(), WavePlayer**, MusicPlayer**, MidiOut**);

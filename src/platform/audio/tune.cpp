@@ -137,7 +137,8 @@ bool readTrack(std::string_view bytes, std::vector<TickEvent>& events, std::vect
             return false;
         if (data1 > 0x7F || data2 > 0x7F)
             return false;
-        events.push_back({tick, packShortMsg(static_cast<int>(status), static_cast<int>(data1), static_cast<int>(data2))});
+        events.push_back(
+            {tick, packShortMsg(static_cast<int>(status), static_cast<int>(data1), static_cast<int>(data2))});
     }
     end = tick;
     return true;
@@ -181,8 +182,10 @@ std::optional<Tune> parseTune(std::string_view bytes, int rate)
         return std::nullopt;
 
     // Tracks play together: merged by time, each keeping its own order at one tick.
-    std::stable_sort(events.begin(), events.end(), [](const TickEvent& a, const TickEvent& b) { return a.tick < b.tick; });
-    std::stable_sort(tempi.begin(), tempi.end(), [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TickEvent& a, const TickEvent& b) { return a.tick < b.tick; });
+    std::stable_sort(tempi.begin(), tempi.end(),
+                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
 
     // Ticks to seconds: by the tempo in force (120 beats a minute until the first change), or at a
     // fixed rate for a file timed in SMPTE frames.

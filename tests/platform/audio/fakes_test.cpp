@@ -1,9 +1,9 @@
 // The recording stand-ins, and the outputs in use with none installed.
 #include <gtest/gtest.h>
 
-#include "support/audio_fakes.h"
 #include "platform/audio/audio_result.h"
 #include "platform/audio/midi_message.h"
+#include "support/audio_fakes.h"
 
 namespace kv {
 namespace {
@@ -24,8 +24,8 @@ TEST(RecordingWavePlayer, RecordsEveryPlayWhileInstalled)
     wavePlayer().play("/game/Stavix2.wav", WaveFallback::Beep);
     wavePlayer().play("/game/Zavid1.wav", WaveFallback::Silent);
     using P = RecordingWavePlayer::Play;
-    EXPECT_EQ(waves.plays, (std::vector<P>{{"/game/Stavix2.wav", WaveFallback::Beep},
-                                          {"/game/Zavid1.wav", WaveFallback::Silent}}));
+    EXPECT_EQ(waves.plays,
+              (std::vector<P>{{"/game/Stavix2.wav", WaveFallback::Beep}, {"/game/Zavid1.wav", WaveFallback::Silent}}));
     {
         RecordingWavePlayer inner;
         wavePlayer().play("a.wav", WaveFallback::Silent);
@@ -58,8 +58,8 @@ TEST(RecordingMidiOut, RecordsOpensMessagesAndClosesLikeADevice)
     midiOut().shortMsg(noteOffMsg(0, 60));
     EXPECT_EQ(midiOut().open(2), kAudioBadDevice);
 
-    EXPECT_EQ(midi.calls, (std::vector<std::string>{"close", "open -1", "msg 0x007F3C90", "open 1",
-                                                    "msg 0x00003C80", "open 2"}));
+    EXPECT_EQ(midi.calls,
+              (std::vector<std::string>{"close", "open -1", "msg 0x007F3C90", "open 1", "msg 0x00003C80", "open 2"}));
     EXPECT_EQ(midi.messages, std::vector<std::uint32_t>{noteOnMsg(0, 60, 127)});
     EXPECT_EQ(midi.lost, std::vector<std::uint32_t>{noteOffMsg(0, 60)});
     EXPECT_EQ(midi.openDevice, RecordingMidiOut::kNothingOpen);

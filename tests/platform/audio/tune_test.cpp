@@ -28,7 +28,10 @@ std::string header(int format, int tracks, int division)
 {
     return "MThd" + be(6, 4) + be(format, 2) + be(tracks, 2) + be(division, 2);
 }
-std::string track(const std::string& events) { return "MTrk" + be(static_cast<std::uint32_t>(events.size()), 4) + events; }
+std::string track(const std::string& events)
+{
+    return "MTrk" + be(static_cast<std::uint32_t>(events.size()), 4) + events;
+}
 std::string bytes(std::initializer_list<int> b) { return std::string(b.begin(), b.end()); }
 const std::string kEnd = bytes({0x00, 0xFF, 0x2F, 0x00});
 
@@ -44,13 +47,13 @@ Events eventsOf(const Tune& t)
 TEST(TuneRead, OneTrackWithRunningStatusAndATempoChange)
 {
     // 480 ticks a quarter: a quarter at the default 120 a minute (0.5 s), then at 60 a minute (1 s).
-    const std::string file = header(0, 1, 480) +
-                             track(bytes({0x00, 0x90, 60, 100}) +              // note on at 0
-                                   bytes({0x83, 0x60, 60, 0}) +                // running status: off at 480
-                                   bytes({0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}) + // 1,000,000 us a quarter
-                                   bytes({0x00, 0xF0, 0x02, 0x7E, 0xF7}) +     // system exclusive: left out
-                                   bytes({0x83, 0x60, 0xC1, 12}) +             // program change at 960
-                                   kEnd);
+    const std::string file =
+        header(0, 1, 480) + track(bytes({0x00, 0x90, 60, 100}) +                      // note on at 0
+                                  bytes({0x83, 0x60, 60, 0}) +                        // running status: off at 480
+                                  bytes({0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}) + // 1,000,000 us a quarter
+                                  bytes({0x00, 0xF0, 0x02, 0x7E, 0xF7}) +             // system exclusive: left out
+                                  bytes({0x83, 0x60, 0xC1, 12}) +                     // program change at 960
+                                  kEnd);
     const auto tune = parseTune(file, kRate);
     ASSERT_TRUE(tune);
     EXPECT_EQ(eventsOf(*tune), (Events{{0, noteOnMsg(0, 60, 100)},
@@ -61,17 +64,17 @@ TEST(TuneRead, OneTrackWithRunningStatusAndATempoChange)
 
 TEST(TuneRead, TracksPlayTogetherWithTheTempoOfTheFirst)
 {
-    const std::string tempo = bytes({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}) + // 500,000 us a quarter
+    const std::string tempo = bytes({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}) +             // 500,000 us a quarter
                               bytes({0x87, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90}) + kEnd; // 250,000 at 960
-    const std::string melody = bytes({0x8F, 0x00, 0x91, 72, 90}) + kEnd;                   // at 1920
-    const std::string bass = bytes({0x00, 0x92, 36, 90, 0x8F, 0x00, 0x82, 36, 0}) + kEnd; // at 0 and 1920
-    const auto tune = parseTune(header(1, 3, 480) + track(tempo) + track(melody) + "XXXX" + be(2, 4) + "ab" + track(bass),
-                                kRate);
+    const std::string melody = bytes({0x8F, 0x00, 0x91, 72, 90}) + kEnd;                      // at 1920
+    const std::string bass = bytes({0x00, 0x92, 36, 90, 0x8F, 0x00, 0x82, 36, 0}) + kEnd;     // at 0 and 1920
+    const auto tune =
+        parseTune(header(1, 3, 480) + track(tempo) + track(melody) + "XXXX" + be(2, 4) + "ab" + track(bass), kRate);
     ASSERT_TRUE(tune);
     // 960 ticks at 0.5 s a quarter (1 s), then 960 at 0.25 s a quarter (0.5 s); a foreign chunk skipped.
-    EXPECT_EQ(eventsOf(*tune), (Events{{0, noteOnMsg(2, 36, 90)},
-                                       {kRate * 3 / 2, noteOnMsg(1, 72, 90)},
-                                       {kRate * 3 / 2, noteOffMsg(2, 36)}}));
+    EXPECT_EQ(
+        eventsOf(*tune),
+        (Events{{0, noteOnMsg(2, 36, 90)}, {kRate * 3 / 2, noteOnMsg(1, 72, 90)}, {kRate * 3 / 2, noteOffMsg(2, 36)}}));
 }
 
 TEST(TuneRead, FramesOfSmpteTime)

@@ -23,7 +23,8 @@ struct Wave {
 std::uint32_t le(const std::string& b, std::size_t at, int bytes)
 {
     std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b[at + i]);
     return v;
 }
 
@@ -34,7 +35,8 @@ Wave readWave(const std::filesystem::path& path)
     const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     Wave w;
     EXPECT_GE(b.size(), 12u);
-    if (b.size() < 12) return w;
+    if (b.size() < 12)
+        return w;
     EXPECT_EQ(b.substr(0, 4), "RIFF");
     EXPECT_EQ(b.substr(8, 4), "WAVE");
     EXPECT_EQ(le(b, 4, 4), b.size() - 8) << "RIFF size";
@@ -42,7 +44,8 @@ Wave readWave(const std::filesystem::path& path)
         const std::string id = b.substr(at, 4);
         const std::uint32_t size = le(b, at + 4, 4);
         EXPECT_LE(at + 8 + size, b.size()) << "chunk " << id << " runs past the end";
-        if (at + 8 + size > b.size()) break;
+        if (at + 8 + size > b.size())
+            break;
         if (id == "fmt ") {
             w.format = le(b, at + 8, 2);
             w.channels = le(b, at + 10, 2);
@@ -75,7 +78,8 @@ TEST(WaveFiles, EveryEffectIsShortMonoPcmThatStartsAndEndsQuietly)
         ASSERT_FALSE(w.samples.empty());
 
         int peak = 0;
-        for (auto s : w.samples) peak = std::max(peak, std::abs(int(s)));
+        for (auto s : w.samples)
+            peak = std::max(peak, std::abs(int(s)));
         EXPECT_GT(peak, 32767 * 0.1) << "audible";
         EXPECT_LT(peak, 32767 * 0.6) << "gentle, never clipped";
         EXPECT_LT(std::abs(int(w.samples.front())), 600) << "no click at the start";
