@@ -43,14 +43,18 @@ def piano(binary):
     with kvx.Session("bench_sound_piano", size=(1024, 768), a11y=True) as s:
         server, app, _, _, rec, keys = test_sound.heard_piano(s)
         try:
-            latencies, gaps, pitches = [], [], []
+            # Z twenty times: after a pause long enough for the output to close (the key opens a
+            # new one) and 0.3 s after the last note (the output runs, its buffer full).
+            latencies = {True: [], False: []}
+            gaps, pitches = [], []
             for attempt in range(20):
-                time.sleep(3.0 if attempt % 2 else 0.3)
+                paused = attempt % 2 == 1
+                time.sleep(3.0 if paused else 0.3)
                 t = keys.tap("z", hold=1.0)
                 onset = rec.onset_after(t, within=0.5)
                 if onset is None:
                     continue
-                latencies.append(onset - t)
+                latencies[paused].append(onset - t)
                 held = rec.clip(onset + 0.005, t + 1.0)  # from the end of the attack
                 gaps.append(float((pulse.frame_levels(held) < 1e-3).mean()))
                 pitches.append(pulse.pitch(held[int(0.1 * pulse.RATE):]))
@@ -62,7 +66,10 @@ def piano(binary):
             wakeups = (context_switches(app.pid) - switches) / seconds
         finally:
             keys.close()
-    print("piano key to sound:             %s, heard %d of 20" % (spread(latencies), len(latencies)))
+    both = latencies[True] + latencies[False]
+    print("piano key to sound:             %s, heard %d of 20" % (spread(both), len(both)))
+    print("  the output running:           %s" % spread(latencies[False]))
+    print("  the output opened by the key: %s" % spread(latencies[True]))
     print("piano held note, silent frames: %.2f %% at most" % (100 * max(gaps) if gaps else float("nan")))
     print("piano pitch of Z:               %.1f to %.1f Hz (middle C 261.6)" % (min(pitches), max(pitches)))
     print("piano left alone:               %.2f %% of a core, %.1f wakeups a second over 10 s" % (idle * 100, wakeups))

@@ -84,6 +84,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    kv::SystemAudio::prepareEnvironment();
+
     // Our windows place themselves (centred menu, clock in the corner), which Wayland does not allow:
     // there we run through XWayland unless the user asked for a platform.
     if (waylandSession() && !platformChosen(argc, argv))

@@ -76,10 +76,11 @@ class SoundFiles(unittest.TestCase):
                         t = keys.click(*test_puzzle.centre(board[tile]))
                         self.assertTrue(pinger.ping(game.id, timeout=10), "the window does not answer")
                         answered = time.monotonic() - t
-                        heard = rec.onset_after(t, within=0.5) is not None
+                        # A new output opens for it (the last one closed in the silence): a
+                        # moment on a busy machine, far less than the two seconds listened to.
+                        heard = rec.onset_after(t, within=2.0) is not None
                         test_puzzle.wait_tiles(s, app, game, lambda b, n=tile, e=board[tile]: n in b and b[n] != e,
                                                "tile %d moved" % tile)
-                        time.sleep(0.3)
                         return heard, answered
 
                     huge = [move(n) for n in range(3)]

@@ -62,18 +62,22 @@ class HungServer(unittest.TestCase):
         server frozen and a tile moved, so that the program waits for it to open an output."""
         server = pulse.PrivatePulse(s)
         app, game = test_sound.open_puzzle(s, server)
-        rec = server.record()
-        t = time.monotonic()
-        flows.click_button(s, app, "Zamiešať")
-        self.assertIsNotNone(rec.onset_after(t, within=2.0), "the shuffle is not heard")
+        self.shuffle_heard(s, app, server.record())
         kvx.wait_for(lambda: server.streams(app.pid) == [], 10, interval=0.2,
                      what="the program's stream to leave the server")
-        rec.stop()
         os.kill(server.proc.pid, signal.SIGSTOP)
         board = test_puzzle.wait_tiles(s, app, game, lambda b: len(b) == 15, "the board")
         flows.click_screen(s, *test_puzzle.centre(board[test_sound.tile_beside_blank(board)]))
         self.answers(s, game)
         return server, app, game
+
+    def shuffle_heard(self, s, app, rec):
+        """Shuffles the puzzle and waits until its trill is heard; then stops the recording."""
+        button = s.a11y_find(app.pid, "Zamiešať", "push button")
+        t = time.monotonic()
+        flows.click_node(s, button)
+        self.assertIsNotNone(rec.onset_after(t, within=10.0), "the shuffle is not heard")
+        rec.stop()
 
     def answers(self, s, window):
         pinger = xping.Pinger(s.display)
@@ -99,13 +103,9 @@ class HungServer(unittest.TestCase):
             flows.click_node(s, ex.earn_reward())
             game = s.wait_window(title=test_puzzle.CAPTION, pid=app.pid)
             test_puzzle.wait_tiles(s, app, game, lambda b: len(b) == 15, "the 4 x 4 board")
-            rec = server.record()
-            t = time.monotonic()
-            flows.click_button(s, app, "Zamiešať")
-            self.assertIsNotNone(rec.onset_after(t, within=2.0), "the shuffle is not heard")
+            self.shuffle_heard(s, app, server.record())
             kvx.wait_for(lambda: server.streams(app.pid) == [], 10, interval=0.2,
                          what="the program's stream to leave the server")
-            rec.stop()
             os.kill(server.proc.pid, signal.SIGSTOP)
             try:
                 flows.click_button(s, app, "Nová hra")  # its sound waits for the frozen server

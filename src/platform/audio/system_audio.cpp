@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLibrary>
 
+#include <cstdlib>
+
 #include "platform/audio/audio_result.h"
 #include "platform/audio/midi_out.h"
 #include "platform/audio/music_player.h"
@@ -114,5 +116,15 @@ SystemAudio::~SystemAudio()
 }
 
 bool SystemAudio::moduleAvailable() { return moduleFactory() != nullptr; }
+
+void SystemAudio::prepareEnvironment()
+{
+    // How much sound a PulseAudio server (or PipeWire's, which speaks its protocol) keeps ahead of
+    // what plays. SDL would ask for one buffer of the output (about 21 ms), and on a machine with
+    // half its processors busy that gave gaps in the music several times a minute; with this much
+    // there were none, and a piano key is still heard within about 30 ms. A latency the user set
+    // is left alone.
+    setenv("PULSE_LATENCY_MSEC", "32", 0);
+}
 
 } // namespace kv

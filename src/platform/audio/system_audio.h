@@ -26,6 +26,10 @@ public:
     // Whether the module can be loaded (tests, diagnostics).
     static bool moduleAvailable();
 
+    // Sets what the sound libraries take from the environment; main() calls it first, while the
+    // program has one thread (the environment is not safe to change beside other threads).
+    static void prepareEnvironment();
+
 private:
     std::unique_ptr<ModuleOutputs> outputs_;
     WavePlayer* previousWaves_;
