@@ -98,19 +98,19 @@ class PrivatePulse:
             blocks = [b for b in blocks if 'application.process.id = "%d"' % pid in b]
         return blocks
 
-    def record(self):
-        return Recorder(self)
+    def record(self, sink=SINK):
+        return Recorder(self, sink)
 
 
 class Recorder:
     """The sink's monitor, recorded from now on in a thread of its own."""
 
-    def __init__(self, server):
+    def __init__(self, server, sink=SINK):
         self.chunks = []          # (arrival, bytes)
         self.lock = threading.Lock()
         # Its output is read here, not logged: started by hand, ended with the session.
         self.proc = subprocess.Popen(
-            ["parec", "-d", SINK + ".monitor", "--raw", "--format=s16le", "--rate=%d" % RATE, "--channels=1",
+            ["parec", "-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=%d" % RATE, "--channels=1",
              "--latency-msec=5"],
             env=server.session.env(**server.env()), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL, preexec_fn=kvx._die_with_parent)

@@ -36,8 +36,11 @@ class AudioEngine {
 public:
     struct Options {
         int rate = 48000;
-        // The output's buffer: about 21 ms, which a sound server keeps fed on a busy machine.
-        int bufferFrames = 1024;
+        // What the output renders at a time: 10 ms, a quarter of the latency the sound server is
+        // asked to keep (SystemAudio::prepareEnvironment). The server asks for a quarter at a
+        // time; a buffer any larger waits for two of its requests, which leaves half as much
+        // queued when the callback runs.
+        int bufferFrames = 480;
         // What a fresh output plays before its first sound: a sound server may drop a new
         // stream's first few milliseconds.
         std::chrono::milliseconds startSilence{10};

@@ -120,11 +120,13 @@ bool SystemAudio::moduleAvailable() { return moduleFactory() != nullptr; }
 void SystemAudio::prepareEnvironment()
 {
     // How much sound a PulseAudio server (or PipeWire's, which speaks its protocol) keeps ahead of
-    // what plays. SDL would ask for one buffer of the output (about 21 ms), and on a machine with
-    // half its processors busy that gave gaps in the music several times a minute; with this much
-    // there were none, and a piano key is still heard within about 30 ms. A latency the user set
-    // is left alone.
-    setenv("PULSE_LATENCY_MSEC", "32", 0);
+    // what plays. SDL would ask for one buffer of the output, and the music had gaps even on an
+    // idle machine; with 32 ms, a machine with half its processors busy still let the server run
+    // dry for 5-8 ms about once a minute. With 40 ms (and the output's buffer a quarter of it,
+    // AudioEngine::Options) a 40-s test there has at most one gap, of the server's smallest
+    // (5 ms), as a plain PulseAudio client beside the same load has; a piano key is heard within
+    // about 36 ms (make bench). A latency the user set is left alone.
+    setenv("PULSE_LATENCY_MSEC", "40", 0);
 }
 
 } // namespace kv
