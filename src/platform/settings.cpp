@@ -793,6 +793,13 @@ struct Done {
 
 void collect();
 
+// The event that has the window thread collect what the writer did.
+QEvent::Type collectEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 class Writer {
 public:
     // `notify`, when given, has collect() called on its thread once something is done.
@@ -841,8 +848,9 @@ private:
             done_.push_back(std::move(done));
             if (notify_ && !notified_) {
                 notified_ = true;
-                QMetaObject::invokeMethod(
-                    notify_, [] { collect(); }, Qt::QueuedConnection);
+                // A plain posted event: unlike a queued call, it does not make Qt adopt this
+                // thread, whose thread record would be left behind at exit.
+                QCoreApplication::postEvent(notify_, new QEvent(collectEvent()));
             }
             if (jobs_.empty())
                 idle_.notify_all();
@@ -909,7 +917,16 @@ bool inEventLoop()
 // Where the writer reports back: an object of the window thread.
 QObject* receiver()
 {
-    static QObject* r = new QObject;
+    class Receiver final : public QObject {
+        bool event(QEvent* e) override
+        {
+            if (e->type() != collectEvent())
+                return QObject::event(e);
+            collect();
+            return true;
+        }
+    };
+    static QObject* r = new Receiver;
     return r;
 }
 
