@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "platform/audio/midi_message.h"
@@ -202,7 +200,10 @@ std::optional<Tune> parseTune(std::string_view bytes, int rate)
     std::uint64_t tempoTick = 0;
     double tempoSeconds = 0;
     std::uint32_t usPerQuarter = 500000;
-    const auto toFrame = [&](std::uint64_t tick) {
+    // Called in time order. A time past kMaxTuneSeconds (a few bytes of a crafted file can say
+    // millions of years) makes the tune unplayable: it would keep the output open for ever.
+    bool sane = true;
+    const auto toFrame = [&](std::uint64_t tick) -> std::uint64_t {
         double seconds;
         if (smpte) {
             seconds = static_cast<double>(tick) * secondsPerTick;
@@ -215,6 +216,10 @@ std::optional<Tune> parseTune(std::string_view bytes, int rate)
             }
             seconds = tempoSeconds + static_cast<double>(tick - tempoTick) * usPerQuarter / 1e6 / division;
         }
+        if (!(seconds >= 0 && seconds <= kMaxTuneSeconds)) {
+            sane = false;
+            return 0;
+        }
         return static_cast<std::uint64_t>(std::llround(seconds * rate));
     };
 
@@ -223,26 +228,21 @@ std::optional<Tune> parseTune(std::string_view bytes, int rate)
     for (const TickEvent& e : events)
         tune.events.push_back({toFrame(e.tick), e.msg});
     tune.endFrame = std::max(toFrame(endTick), tune.events.empty() ? 0 : tune.events.back().frame);
+    if (!sane)
+        return std::nullopt;
     return tune;
 }
 
-std::optional<Tune> loadTune(const std::string& path, int rate)
+std::optional<Tune> loadTune(const std::string& path, int rate, FileStamp* stamp)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return std::nullopt; // a folder, or a pipe that would block the reader
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
+    // Opened without waiting and refused unless a regular file: a pipe put in the file's place
+    // never blocks the reader.
     std::string bytes;
-    bytes.resize(kMaxTuneBytes + 1);
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (file.bad())
+    FileStamp read;
+    if (!readRegularFile(path, bytes, kMaxTuneBytes, &read))
         return std::nullopt;
-    const auto got = static_cast<std::size_t>(file.gcount());
-    if (got > kMaxTuneBytes)
-        return std::nullopt;
-    bytes.resize(got);
+    if (stamp)
+        *stamp = read;
     return parseTune(bytes, rate);
 }
 

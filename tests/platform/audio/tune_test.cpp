@@ -1,6 +1,8 @@
 // Reading a Standard MIDI File into the mixer's timed list: what plays when, and what is refused.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -108,6 +110,40 @@ TEST(TuneRead, WhatIsNotAWholeMidiFileIsRefused)
     }
 }
 
+// A few bytes can say a tune lasts for ever; played, it would keep the output open for ever.
+TEST(TuneRead, ATuneLongerThanAnHourIsRefused)
+{
+    const auto oneEvent = [](const std::string& delta) {
+        return header(0, 1, 1) + track(delta + bytes({0x90, 60, 100}) + kEnd); // a tick a quarter: 0.5 s
+    };
+    // The longest delta (0x0FFFFFFF ticks) again and again at the slowest tempo (16.8 s a quarter):
+    // about 10^19 frames, past what a signed 64-bit number holds.
+    std::string forever = bytes({0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF});
+    for (int i = 0; i < 100000; ++i)
+        forever += bytes({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00}); // an empty text event
+    forever += kEnd;
+    ASSERT_LT(header(0, 1, 1).size() + track(forever).size(), kMaxTuneBytes);
+    const struct {
+        const char* what;
+        std::string file;
+        bool read;
+    } cases[] = {
+        {"an hour to the tick", oneEvent(bytes({0xB8, 0x20})), true},   // 7200 ticks
+        {"a tick past the hour", oneEvent(bytes({0xB8, 0x21})), false}, // 7201 ticks
+        {"an end past the hour", header(0, 1, 1) + track(bytes({0xB8, 0x21, 0xFF, 0x2F, 0x00})), false},
+        {"frames past 2^63", header(0, 1, 1) + track(forever), false},
+        {"SMPTE time past the hour", header(0, 1, 0xE801) + track(bytes({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00})),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tune = parseTune(c.file, kRate);
+        EXPECT_EQ(tune.has_value(), c.read);
+        if (tune)
+            EXPECT_EQ(tune->endFrame, static_cast<std::uint64_t>(kMaxTuneSeconds * kRate));
+    }
+}
+
 TEST(TuneRead, TheGeneratedTuneLastsAsLongAsItShould)
 {
     const auto tune = loadTune(test::binFile(sounds::kTuneFile).string(), kRate);
@@ -128,6 +164,30 @@ TEST(TuneRead, AFileTooLargeOrNotAFileIsNotRead)
     std::filesystem::remove(path);
     EXPECT_FALSE(loadTune(std::filesystem::temp_directory_path().string(), kRate));
     EXPECT_FALSE(loadTune("/nonexistent/Stavix.mid", kRate));
+}
+
+// A pipe put in the tune's place is refused at once: reading it would wait for a writer for ever.
+TEST(TuneRead, APipeInTheFilesPlaceIsRefusedWithoutWaiting)
+{
+    const auto path = test::scratch("pipe.mid");
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(loadTune(path.string(), kRate));
+    std::filesystem::remove(path);
+}
+
+TEST(TuneRead, TheStampIsOfTheFileRead)
+{
+    const auto path = test::scratch("stamped.mid");
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << header(0, 1, 480) << track(bytes({0x00, 0x90, 60, 100}) + kEnd);
+    }
+    FileStamp read, now;
+    ASSERT_TRUE(loadTune(path.string(), kRate, &read));
+    ASSERT_TRUE(fileStamp(path.string(), now));
+    EXPECT_EQ(read, now);
+    std::filesystem::remove(path);
 }
 
 } // namespace
