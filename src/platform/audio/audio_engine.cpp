@@ -1,7 +1,5 @@
 #include "platform/audio/audio_engine.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +16,7 @@
 #include "platform/audio/synth.h"
 #include "platform/audio/tune.h"
 #include "platform/audio/wave_file.h"
+#include "platform/files.h"
 
 namespace kv {
 namespace {
@@ -29,23 +28,13 @@ std::int64_t nowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// One version of a file: a change of its size, time or inode makes another.
-struct FileStamp {
-    bool regular = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t modifiedNs = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
+// The stamp of the regular file at `path`; an unset one (size -1) for anything else or nothing.
 FileStamp stampOf(const std::string& path)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    return {true, st.st_dev, st.st_ino, st.st_size,
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    FileStamp stamp;
+    if (!fileStamp(path, stamp))
+        stamp = {};
+    return stamp;
 }
 
 // The mixer's commands while the output runs: written under the engine's lock, read by the audio
@@ -80,8 +69,10 @@ private:
 
 } // namespace
 
-struct AudioEngine::Shared {
-    Shared(std::unique_ptr<AudioOutput> out, Options opts)
+struct AudioEngine::Engine {
+    enum class OutputState { Unknown, Open, Closed, Failed };
+
+    Engine(std::unique_ptr<AudioOutput> out, Options opts)
         : options(std::move(opts)), mixer(options.rate), output(std::move(out))
     {}
 
@@ -102,6 +93,7 @@ struct AudioEngine::Shared {
     OutputState outputState = OutputState::Unknown;
     bool open = false; // running and not being closed
     bool wantOutput = false;
+    bool inOutput = false; // the worker is in a call of the output, which may wait for the server
     // An output has opened in this run, or none was found and that was said: nothing more to say.
     bool outputKnown = false;
     std::int64_t openedNs = 0;
@@ -110,7 +102,9 @@ struct AudioEngine::Shared {
     std::unique_ptr<Synth> synth;
     SynthState synthState = SynthState::None;
     std::shared_ptr<const Tune> pendingTune; // asked for before the synth was ready
-    FileStamp failedFont;
+    // The SoundFont of the last load that failed, as it was then (unset: missing).
+    std::optional<std::pair<std::string, FileStamp>> failedFont;
+    std::thread loader; // the last one started; it has ended or is ending once the state is not Loading
 
     struct Wave {
         int sound = 0; // the mixer's name for the file
@@ -131,8 +125,7 @@ struct AudioEngine::Shared {
     std::vector<std::shared_ptr<const void>> retired;
 
     bool stopping = false;
-    int threads = 0; // the worker and any loader still running
-    std::vector<std::thread> loaders;
+    int threads = 0; // the worker and the loader while they run
 
     // Last, so that it goes first: its close ends the pulls that render the mixer and the synth.
     std::unique_ptr<AudioOutput> output;
@@ -183,6 +176,24 @@ struct AudioEngine::Shared {
         mixer.apply(MixerCommand::of(MixerCommand::Kind::SilenceNotes));
     }
 
+    // Starts a loader for the synth, unless the SoundFont is the one that failed last and has not
+    // changed since (still missing counts): that fails again at once. The state is None.
+    static void startLoader(const std::shared_ptr<Engine>& e)
+    {
+        std::string font = soundFontPath();
+        const FileStamp stamp = stampOf(font);
+        if (e->failedFont && e->failedFont->first == font && e->failedFont->second == stamp) {
+            e->synthState = SynthState::Failed;
+            return;
+        }
+        // The last loader has set its state under the lock and only returns now.
+        if (e->loader.joinable())
+            e->loader.join();
+        e->synthState = SynthState::Loading;
+        ++e->threads;
+        e->loader = std::thread([e, font = std::move(font), stamp] { e->loadSynth(font, stamp); });
+    }
+
     // --- the threads ---
 
     void pull(float* samples, int frames)
@@ -202,16 +213,20 @@ struct AudioEngine::Shared {
         lastPullNs.store(0);
         openedNs = nowNs();
         lastActiveNs.store(openedNs); // a probe opens with nothing to play: it stays a moment too
+        inOutput = true;
         lock.unlock();
         const bool opened = output->open(options.rate, options.bufferFrames,
                                          [this](float* samples, int frames) { pull(samples, frames); });
         lock.lock();
+        inOutput = false;
+        // Whatever asked for an output while this one opened has its answer now: it is open, or
+        // the next try waits for retry() or failedRetry.
+        wantOutput = false;
         bool sayNoOutput = false;
         if (opened) {
             open = true;
             outputKnown = true;
             outputState = OutputState::Open;
-            wantOutput = false; // asked for again while it opened: it is open now
         } else {
             deviceRunning = false;
             drainQueue();
@@ -232,9 +247,11 @@ struct AudioEngine::Shared {
     {
         open = false;
         outputState = lost ? OutputState::Unknown : OutputState::Closed;
+        inOutput = true;
         lock.unlock();
         output->close(); // no pull runs after this
         lock.lock();
+        inOutput = false;
         deviceRunning = false;
         drainQueue();
         if (lost)
@@ -248,9 +265,11 @@ struct AudioEngine::Shared {
     {
         flushOverflow();
         // Never ask the output while holding the lock: it may wait for its server.
+        inOutput = true;
         lock.unlock();
         bool lost = output->lost();
         lock.lock();
+        inOutput = false;
         if (!open)
             return false;
         const std::int64_t now = nowNs();
@@ -297,30 +316,15 @@ struct AudioEngine::Shared {
         }
     }
 
-    static void startLoader(const std::shared_ptr<Shared>& s)
+    // The loader's work: the SoundFont `font` as it was when the load was asked for (`stamp`).
+    void loadSynth(const std::string& font, const FileStamp& stamp)
     {
-        s->synthState = SynthState::Loading;
-        ++s->threads;
-        s->loaders.emplace_back([s] { s->loadSynth(); });
-    }
-
-    void loadSynth()
-    {
-        const std::string font = soundFontPath();
-        const FileStamp stamp = stampOf(font);
-        bool knownBad;
-        {
-            std::lock_guard lock(mutex);
-            knownBad = failedFont.regular && failedFont == stamp;
-        }
         auto made = std::make_unique<Synth>(options.rate);
-        AudioResult result = kAudioNoSoundFont;
-        if (!knownBad)
-            result = options.loadSynth ? options.loadSynth(*made) : made->open();
+        const AudioResult result = options.loadSynth ? options.loadSynth(*made) : made->open();
         std::lock_guard lock(mutex);
         if (result != kAudioOk) {
             synthState = SynthState::Failed;
-            failedFont = stamp;
+            failedFont.emplace(font, stamp);
             pendingTune.reset();
         } else {
             synth = std::move(made);
@@ -366,25 +370,27 @@ struct AudioEngine::Shared {
 AudioEngine::AudioEngine(std::unique_ptr<AudioOutput> output) : AudioEngine(std::move(output), Options{}) {}
 
 AudioEngine::AudioEngine(std::unique_ptr<AudioOutput> output, Options options)
-    : s_(std::make_shared<Shared>(std::move(output), std::move(options)))
+    : engine_(std::make_shared<Engine>(std::move(output), std::move(options)))
 {
-    s_->threads = 1;
-    worker_ = std::thread([s = s_] { s->run(); });
+    engine_->threads = 1;
+    worker_ = std::thread([e = engine_] { e->run(); });
 }
 
 AudioEngine::~AudioEngine()
 {
-    std::unique_lock lock(s_->mutex);
-    s_->stopping = true;
-    s_->wake.notify_all();
+    Engine& e = *engine_;
+    std::unique_lock lock(e.mutex);
+    e.stopping = true;
+    e.wake.notify_all();
     // The worker closes the output on its way out. A thread still waiting for the sound server
     // after a moment is left behind; it keeps what it uses and lets it go when it ends.
-    const bool ended = s_->changed.wait_for(lock, s_->options.exitWait, [this] { return s_->threads == 0; });
-    std::vector<std::thread> threads = std::move(s_->loaders);
+    const bool ended = e.changed.wait_for(lock, e.options.exitWait, [&e] { return e.threads == 0; });
+    std::thread loader = std::move(e.loader);
     lock.unlock();
-    threads.push_back(std::move(worker_));
-    for (std::thread& t : threads)
-        ended ? t.join() : t.detach();
+    for (std::thread* t : {&loader, &worker_}) {
+        if (t->joinable())
+            ended ? t->join() : t->detach();
+    }
 }
 
 // --- wave effects ---
@@ -392,32 +398,33 @@ AudioEngine::~AudioEngine()
 bool AudioEngine::playWave(const std::string& path, std::function<void()> failed)
 {
     const FileStamp stamp = stampOf(path);
-    if (!stamp.regular || static_cast<std::uint64_t>(stamp.size) > s_->options.maxWaveBytes)
+    if (stamp.size < 0 || static_cast<std::uint64_t>(stamp.size) > engine_->options.maxWaveBytes)
         return false;
-    std::lock_guard lock(s_->mutex);
-    auto [it, added] = s_->waves.try_emplace(path);
-    Shared::Wave& w = it->second;
+    Engine& e = *engine_;
+    std::lock_guard lock(e.mutex);
+    auto [it, added] = e.waves.try_emplace(path);
+    Engine::Wave& w = it->second;
     if (added)
-        w.sound = static_cast<int>(s_->waves.size());
+        w.sound = static_cast<int>(e.waves.size());
     if (!(w.stamp == stamp)) {
         // New, or changed since it was read: read again, and play once read.
         w.stamp = stamp;
         w.decoding = true;
-        s_->toDecode.push_back(path);
+        e.toDecode.push_back(path);
     }
     if (w.decoding) {
         w.playAsked = Clock::now();
         if (failed)
             w.failed = std::move(failed);
-        s_->wake.notify_all();
+        e.wake.notify_all();
         return true;
     }
     if (!w.pcm)
         return false;
-    if (!s_->open && !s_->mayOpen(Clock::now()))
+    if (!e.open && !e.mayOpen(Clock::now()))
         return true; // no output: the sound is played into nothing, as on a machine without one
-    s_->post(MixerCommand::playWave(w.sound, w.pcm.get()));
-    s_->touch();
+    e.post(MixerCommand::playWave(w.sound, w.pcm.get()));
+    e.touch();
     return true;
 }
 
@@ -425,55 +432,59 @@ bool AudioEngine::playWave(const std::string& path, std::function<void()> failed
 
 void AudioEngine::prepareSynth()
 {
-    std::lock_guard lock(s_->mutex);
-    if (s_->synthState == SynthState::None && !s_->stopping)
-        Shared::startLoader(s_);
+    std::lock_guard lock(engine_->mutex);
+    if (engine_->synthState == SynthState::None && !engine_->stopping)
+        Engine::startLoader(engine_);
 }
 
 AudioEngine::SynthState AudioEngine::synthState() const
 {
-    std::lock_guard lock(s_->mutex);
-    return s_->synthState;
+    std::lock_guard lock(engine_->mutex);
+    return engine_->synthState;
 }
 
 void AudioEngine::shortMsg(std::uint32_t msg)
 {
-    std::lock_guard lock(s_->mutex);
-    if (s_->synthState != SynthState::Ready)
+    Engine& e = *engine_;
+    std::lock_guard lock(e.mutex);
+    if (e.synthState != SynthState::Ready)
         return;
     const ShortMsg m = ShortMsg::unpack(msg);
     const bool sounds = m.kind() == 0x90 && m.status < 0xF0 && m.data2 > 0;
-    if (sounds && !s_->open && !s_->mayOpen(Clock::now()))
+    if (sounds && !e.open && !e.mayOpen(Clock::now()))
         return; // no output to hear it on; held until one turns up it would sound stale
-    s_->post(MixerCommand::midi(msg));
+    e.post(MixerCommand::midi(msg));
     if (sounds)
-        s_->touch();
+        e.touch();
 }
 
 void AudioEngine::silenceNotes()
 {
-    std::lock_guard lock(s_->mutex);
-    if (s_->synth)
-        s_->post(MixerCommand::of(MixerCommand::Kind::SilenceNotes));
+    std::lock_guard lock(engine_->mutex);
+    if (engine_->synth)
+        engine_->post(MixerCommand::of(MixerCommand::Kind::SilenceNotes));
 }
 
 AudioResult AudioEngine::loadTune(const std::string& path)
 {
-    const FileStamp stamp = stampOf(path);
+    Engine& e = *engine_;
+    const FileStamp now = stampOf(path);
     {
-        std::lock_guard lock(s_->mutex);
-        const auto it = s_->tunes.find(path);
-        if (it != s_->tunes.end() && it->second.stamp == stamp)
+        std::lock_guard lock(e.mutex);
+        const auto it = e.tunes.find(path);
+        if (it != e.tunes.end() && it->second.stamp == now)
             return it->second.tune ? kAudioOk : kAudioBadFile;
     }
     // Read here, on the caller's thread: the tune is a few kilobytes, and the audio callback must
-    // never parse it.
-    std::optional<Tune> parsed = stamp.regular ? kv::loadTune(path, s_->options.rate) : std::nullopt;
-    std::lock_guard lock(s_->mutex);
-    Shared::TuneFile& t = s_->tunes[path];
+    // never parse it. Kept with the stamp of what was read, which a change since the line above
+    // makes another than `now`.
+    FileStamp read = now;
+    std::optional<Tune> parsed = now.size >= 0 ? kv::loadTune(path, e.options.rate, &read) : std::nullopt;
+    std::lock_guard lock(e.mutex);
+    Engine::TuneFile& t = e.tunes[path];
     if (t.tune)
-        s_->retired.push_back(t.tune);
-    t = {stamp, parsed ? std::make_shared<const Tune>(std::move(*parsed)) : nullptr};
+        e.retired.push_back(t.tune);
+    t = {read, parsed ? std::make_shared<const Tune>(std::move(*parsed)) : nullptr};
     return t.tune ? kAudioOk : kAudioBadFile;
 }
 
@@ -481,66 +492,67 @@ AudioResult AudioEngine::startTune(const std::string& path)
 {
     if (const AudioResult read = loadTune(path); read != kAudioOk)
         return read;
-    std::lock_guard lock(s_->mutex);
-    const std::shared_ptr<const Tune> tune = s_->tunes[path].tune;
+    Engine& e = *engine_;
+    std::lock_guard lock(e.mutex);
+    const std::shared_ptr<const Tune> tune = e.tunes[path].tune;
     if (!tune)
         return kAudioBadFile; // changed and broken since the line above
-    switch (s_->synthState) {
+    if (e.synthState == SynthState::None && !e.stopping)
+        Engine::startLoader(engine_);
+    switch (e.synthState) {
     case SynthState::Ready:
-        s_->post(MixerCommand::startTune(tune.get()));
-        s_->touch();
+        e.post(MixerCommand::startTune(tune.get()));
+        e.touch();
         return kAudioOk;
     case SynthState::Failed: return kAudioNoSoundFont;
     case SynthState::None:
-        if (!s_->stopping)
-            Shared::startLoader(s_);
-        break;
     case SynthState::Loading: break;
     }
-    s_->pendingTune = tune;
+    e.pendingTune = tune;
     return kAudioOk;
 }
 
 void AudioEngine::stopTune()
 {
-    std::lock_guard lock(s_->mutex);
-    s_->pendingTune.reset();
-    if (s_->synth)
-        s_->post(MixerCommand::of(MixerCommand::Kind::StopTune));
+    std::lock_guard lock(engine_->mutex);
+    engine_->pendingTune.reset();
+    if (engine_->synth)
+        engine_->post(MixerCommand::of(MixerCommand::Kind::StopTune));
 }
 
 // --- the output ---
 
 AudioResult AudioEngine::probeOutput()
 {
-    std::unique_lock lock(s_->mutex);
-    if (s_->outputState == OutputState::Open || s_->outputState == OutputState::Closed)
+    using OutputState = Engine::OutputState;
+    Engine& e = *engine_;
+    std::unique_lock lock(e.mutex);
+    if (e.outputState == OutputState::Open || e.outputState == OutputState::Closed)
         return kAudioOk;
-    if (!s_->mayOpen(Clock::now()))
+    if (!e.mayOpen(Clock::now()))
         return kAudioNoOutput;
-    if (!s_->deviceRunning) {
-        s_->wantOutput = true;
-        s_->wake.notify_all();
+    if (!e.open && !e.wantOutput) {
+        e.wantOutput = true;
+        e.wake.notify_all();
     }
-    const bool answered = s_->changed.wait_for(
-        lock, s_->options.probeWait, [this] { return s_->outputState != OutputState::Unknown && !s_->wantOutput; });
+    // The worker is waiting for the sound server already: the output comes when it answers, and
+    // what is played meanwhile waits for it. Nobody waits for the server on the caller's thread.
+    if (e.inOutput)
+        return kAudioOk;
+    const bool answered = e.changed.wait_for(lock, e.options.probeWait, [&e] {
+        return !e.wantOutput && !e.inOutput && e.outputState != OutputState::Unknown;
+    });
     // No answer in time: a slow server is not a missing one.
-    return answered && s_->outputState == OutputState::Failed ? kAudioNoOutput : kAudioOk;
-}
-
-AudioEngine::OutputState AudioEngine::outputState() const
-{
-    std::lock_guard lock(s_->mutex);
-    return s_->outputState;
+    return answered && e.outputState == OutputState::Failed ? kAudioNoOutput : kAudioOk;
 }
 
 void AudioEngine::retry()
 {
-    std::lock_guard lock(s_->mutex);
-    if (s_->outputState == OutputState::Failed)
-        s_->outputState = OutputState::Unknown;
-    if (s_->synthState == SynthState::Failed)
-        s_->synthState = SynthState::None;
+    std::lock_guard lock(engine_->mutex);
+    if (engine_->outputState == Engine::OutputState::Failed)
+        engine_->outputState = Engine::OutputState::Unknown;
+    if (engine_->synthState == SynthState::Failed)
+        engine_->synthState = SynthState::None;
 }
 
 } // namespace kv

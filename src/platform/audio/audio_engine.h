@@ -6,17 +6,20 @@
 // - The callback only renders the mixer. Callers post their changes to it through a queue that it
 //   reads between blocks; no lock is shared with it. While no output runs, the changes are made
 //   to the mixer directly.
-// - Wave files are decoded, and the synth's SoundFont loaded, on threads of the engine's own; the
-//   tune is parsed by the caller (a few kilobytes). Every sound and tune stays in memory for as
-//   long as the mixer may play it. A file is read again only once it has changed (its size, time
-//   or inode), so a file that was broken and is mended plays again.
+// - Wave files are decoded, and the synth's SoundFont loaded, on threads of the engine's own (one
+//   loader at a time, ended before the next starts); the tune is parsed by the caller (a few
+//   kilobytes). Every sound and tune stays in memory for as long as the mixer may play it. A file is
+//   read again only once it has changed (its size, time or inode), so a file that was broken and is
+//   mended plays again; a SoundFont that failed, or was missing, is tried again only once it has
+//   changed or turned up.
 // - The output is opened at the first sound and closed after a short silence, so a window that
 //   sounds nothing costs nothing. An output that the server reports lost, or that stops asking
 //   for samples, is closed, and the next sound opens a new one. A failed open is remembered:
 //   sounds stay silent without trying again until retry() or a while has passed.
 // - A thread that waits for the sound server (a server that hangs, a socket that never answers)
-//   never holds up the program: the engine's end waits a moment for its threads and leaves behind
-//   the ones still waiting, with what they use.
+//   never holds up the program: a caller never waits for it (but probeOutput(), a moment at most,
+//   for an open it asked for), and the engine's end waits a moment for its threads and leaves
+//   behind the ones still waiting, with what they use.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +52,10 @@ public:
         // How long a failed open is remembered when nothing calls retry(): a sound server that
         // restarts is found again a moment later, and a machine without one pays one try in a while.
         std::chrono::milliseconds failedRetry{3000};
-        // How long probeOutput() waits for the worker's answer.
-        std::chrono::milliseconds probeWait{1500};
+        // How long probeOutput() waits for the answer of an open it asked for: an open that fails
+        // for want of a sound server or a card gives it in a few milliseconds; one still waiting
+        // after this is taken as a slow server, not a missing one.
+        std::chrono::milliseconds probeWait{250};
         // How often the worker looks at an open output (lost? silent long enough?).
         std::chrono::milliseconds watch{250};
         // An output that has pulled samples and then pulls none this long is taken as lost: some
@@ -72,7 +77,6 @@ public:
         std::function<AudioResult(Synth&)> loadSynth;
     };
     enum class SynthState { None, Loading, Ready, Failed };
-    enum class OutputState { Unknown, Open, Closed, Failed };
 
     explicit AudioEngine(std::unique_ptr<AudioOutput> output);
     AudioEngine(std::unique_ptr<AudioOutput> output, Options options);
@@ -86,8 +90,10 @@ public:
     // it sounds starts again; other files overlap.
     bool playWave(const std::string& path, std::function<void()> failed = {});
 
-    // Starts loading the synth in the background, unless it is loaded, loading or failed.
+    // Starts loading the synth in the background, unless it is loaded, loading or failed. A
+    // SoundFont that failed before and has not changed since fails again at once.
     void prepareSynth();
+    // For tests, which wait for Ready before they play: notes sent before it are dropped.
     SynthState synthState() const;
     // A MIDI short message for the synth's channels 0-15; dropped while the synth is not ready.
     void shortMsg(std::uint32_t msg);
@@ -100,17 +106,18 @@ public:
     AudioResult startTune(const std::string& path);
     void stopTune();
 
-    // Whether an output can be opened: answers at once when that is known, otherwise asks the
-    // worker to open it and waits a little for the answer. kAudioOk or kAudioNoOutput.
+    // Whether an output can be opened: kAudioOk or kAudioNoOutput. Answers at once when that is
+    // known, and kAudioOk at once while the worker waits for the sound server (a slow server is not
+    // a missing one); otherwise asks the worker to open the output and waits for the answer up to
+    // probeWait.
     AudioResult probeOutput();
-    OutputState outputState() const;
     // Forgets a failed open of the output or of the synth: the next sound tries again (a SoundFont
     // that failed is tried again only once it has changed).
     void retry();
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> s_; // the engine's threads hold it too
+    struct Engine;                   // the engine itself: its state, its worker's and loader's work
+    std::shared_ptr<Engine> engine_; // the engine's threads hold it too
     std::thread worker_;
 };
 

@@ -59,8 +59,10 @@ public:
 
     int deviceCount() override;
     std::string deviceName(int id) override;
-    // The mapper: readies the synth without waiting for it, and says at once whether there is a
-    // SoundFont and an output (kAudioNoSoundFont, kAudioNoOutput).
+    // The mapper: readies the synth without waiting for it, and says whether there is a SoundFont
+    // and an output (kAudioNoSoundFont, kAudioNoOutput) as far as that is known without waiting
+    // for a sound server (AudioEngine::probeOutput); notes played while the output opens are heard
+    // once it is open.
     AudioResult open(int id) override;
     void shortMsg(std::uint32_t msg) override;
     AudioResult close() override;

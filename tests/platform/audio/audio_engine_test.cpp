@@ -25,7 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::eventually;
-using State = AudioEngine::OutputState;
 using SynthState = AudioEngine::SynthState;
 
 const std::string tile() { return test::binFile("Zavid1.wav").string(); }
@@ -37,7 +36,6 @@ TEST(AudioEngine, NothingIsOpenedUntilSomethingSounds)
     test::ManualEngine m;
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(m.output->openCount(), 0);
-    EXPECT_EQ(m.engine->outputState(), State::Unknown);
     EXPECT_EQ(m.engine->synthState(), SynthState::None);
 }
 
@@ -146,8 +144,8 @@ TEST(AudioEngine, SilenceClosesTheOutputAndTheNextSoundOpensItAgain)
     ASSERT_TRUE(eventually([&] { return m.output->openNow(); }));
     m.output->render(22050); // the pop has played
     ASSERT_TRUE(eventually([&] { return !m.output->openNow(); })) << "still open after the silence";
-    EXPECT_EQ(m.engine->outputState(), State::Closed);
-    EXPECT_EQ(m.engine->probeOutput(), kAudioOk) << "a closed output worked: no new probe";
+    EXPECT_EQ(m.engine->probeOutput(), kAudioOk);
+    EXPECT_EQ(m.output->openCount(), 1) << "a closed output worked: no new probe";
 
     m.engine->playWave(tile());
     ASSERT_TRUE(eventually([&] { return m.output->openNow(); }));
@@ -172,7 +170,6 @@ TEST(AudioEngine, ALostOutputIsLetGoAndTheNextSoundOpensAnewOne)
             m.output->lost = true; // the sound server went away in the middle of the fanfare
         }
         ASSERT_TRUE(eventually([&] { return !m.output->openNow(); }));
-        EXPECT_EQ(m.engine->outputState(), State::Unknown);
         m.engine->playWave(tile());
         ASSERT_TRUE(eventually([&] { return m.output->openNow(); }));
         EXPECT_EQ(m.output->openCount(), 2);
@@ -229,6 +226,48 @@ TEST(AudioEngine, AFailedOpenIsTriedAgainAfterAWhile)
     EXPECT_GT(test::rms(m.output->render(2205)), 1e-3);
 }
 
+// A sound asked for while the output opens, and the open fails: the failure is its answer too, so
+// the output is not tried again at once, only after retry() or a while.
+TEST(AudioEngine, ASoundAskedForWhileTheOpenFailsDoesNotTryAgainAtOnce)
+{
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retry()" : "a while");
+        auto options = test::quickEngineOptions();
+        if (!retry)
+            options.failedRetry = 200ms;
+        test::ManualEngine m(options);
+        const auto output = m.output;
+        output->refuse = true;
+        output->setHang(true);
+        m.engine->playWave(tile());
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard lock(output->mutex);
+            return output->hanging;
+        }));
+        m.engine->playWave(tile()); // arrives while the output opens
+        output->setHang(false);
+
+        // The worker turns to a file to decode only once it has no output to open: when this one's
+        // failure is said, a second open would have been made.
+        const auto broken = test::scratch("not-a-wave.wav");
+        {
+            std::ofstream(broken) << "RIFF....WAVEnot really";
+        }
+        std::atomic<bool> decoded = false;
+        m.engine->playWave(broken.string(), [&] { decoded = true; });
+        ASSERT_TRUE(eventually([&] { return decoded.load(); }));
+        EXPECT_EQ(output->openCount(), 1) << "tried again at once";
+        std::filesystem::remove(broken);
+
+        if (retry)
+            m.engine->retry();
+        ASSERT_TRUE(eventually([&] {
+            m.engine->playWave(tile());
+            return output->openCount() == 2;
+        }));
+    }
+}
+
 // A sound server may ask for its first samples late (seen: nearly 2 s after the open). Until it
 // does, the output is neither lost nor idle; after that, a pause in its pulls is a lost output.
 TEST(AudioEngine, AServerThatAsksLateIsNotTakenAsLost)
@@ -241,7 +280,6 @@ TEST(AudioEngine, AServerThatAsksLateIsNotTakenAsLost)
     ASSERT_TRUE(eventually([&] { return m.output->openNow(); }));
     std::this_thread::sleep_for(300ms); // six times either limit without a pull
     EXPECT_TRUE(m.output->openNow());
-    EXPECT_EQ(m.engine->outputState(), State::Open);
     EXPECT_GT(test::rms(m.output->render(2205)), 1e-3) << "the sound waited for the first pull";
     ASSERT_TRUE(eventually([&] { return !m.output->openNow(); })) << "no pull since: closed";
     EXPECT_EQ(m.output->openCount(), 1);
@@ -252,7 +290,6 @@ TEST(AudioEngine, AServerThatAsksLateIsNotTakenAsLost)
     never.engine->playWave(tile());
     ASSERT_TRUE(eventually([&] { return never.output->openNow(); }));
     ASSERT_TRUE(eventually([&] { return !never.output->openNow(); }));
-    EXPECT_EQ(never.engine->outputState(), State::Unknown);
 }
 
 // A sound server that hangs (frozen, or a socket that never answers) holds the worker in the
@@ -308,7 +345,8 @@ TEST(AudioEngine, NoOutputIsSaidOnlyWhenNoneHasOpened)
         m.output->refuse = true; // the server went away meanwhile
     }
     m.engine->playWave(tile());
-    ASSERT_TRUE(eventually([&] { return m.engine->outputState() == State::Failed; }));
+    ASSERT_TRUE(eventually([&] { return m.engine->probeOutput() == kAudioNoOutput; }));
+    EXPECT_EQ(m.output->openCount(), 2);
     EXPECT_EQ(said, 0);
 }
 
@@ -386,6 +424,59 @@ TEST_F(EngineSynth, AFailedLoadIsRememberedUntilTheSoundFontChanges)
         m.engine->retry();
         m.engine->prepareSynth();
         ASSERT_TRUE(eventually([&] { return loads == 2; }));
+    }
+    setenv("KVADRIK_SOUNDFONT", saved.c_str(), 1);
+    std::filesystem::remove(font);
+}
+
+int threadsOfThisProcess()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// A falling-blocks game opens its music at every new game, each open a new chance for the synth.
+// Without a SoundFont that is one try in all, on one thread that ends; a SoundFont installed later
+// is found at the next open.
+TEST_F(EngineSynth, AMissingSoundFontIsTriedOnceUntilItTurnsUp)
+{
+    const auto font = test::scratch("later.sf2");
+    std::filesystem::remove(font);
+    const std::string saved = soundFontPath();
+    setenv("KVADRIK_SOUNDFONT", font.c_str(), 1);
+    std::atomic<int> loads = 0; // one a loader thread
+    auto options = test::quickEngineOptions();
+    options.loadSynth = [&](Synth& synth) {
+        ++loads;
+        return synth.open();
+    };
+    {
+        test::ManualEngine m(options);
+        const int threads = threadsOfThisProcess();
+        int most = threads;
+        for (int i = 0; i < 200; ++i) {
+            m.engine->retry();
+            m.engine->prepareSynth();
+            m.engine->startTune(tune());
+            most = std::max(most, threadsOfThisProcess());
+        }
+        ASSERT_TRUE(eventually([&] { return m.engine->synthState() == SynthState::Failed; }));
+        m.engine->retry();
+        EXPECT_EQ(m.engine->startTune(tune()), kAudioNoSoundFont) << "answered at once";
+        EXPECT_EQ(loads, 1);
+        EXPECT_LE(most, threads + 1) << "loader threads pile up";
+        EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() <= threads; })) << "the loader did not end";
+
+        std::filesystem::create_symlink(saved, font);
+        m.engine->retry();
+        m.engine->prepareSynth();
+        ASSERT_TRUE(eventually([&] { return m.engine->synthState() == SynthState::Ready; }));
+        EXPECT_EQ(loads, 2);
+        ASSERT_EQ(m.engine->startTune(tune()), kAudioOk);
+        ASSERT_TRUE(eventually([&] { return m.output->openNow(); }));
+        EXPECT_TRUE(eventually([&] { return test::rms(m.output->render(2205)) > 1e-3; })) << "the tune is not heard";
     }
     setenv("KVADRIK_SOUNDFONT", saved.c_str(), 1);
     std::filesystem::remove(font);

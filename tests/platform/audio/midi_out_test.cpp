@@ -2,8 +2,12 @@
 // the mapper, and the device list a device menu shows.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "platform/audio/alsa_midi_ports.h"
 #include "platform/audio/audio_engine.h"
@@ -14,6 +18,7 @@
 #include "signal_analysis.h"
 #include "support/audio_fakes.h"
 #include "support/engine_fixture.h"
+#include "test_files.h"
 
 namespace kv {
 namespace {
@@ -86,6 +91,82 @@ TEST(EngineMidiOut, TheMapperSaysAtOnceWhenThereIsNoOutputOrNoSoundFont)
             setenv("KVADRIK_SOUNDFONT", saved.c_str(), 1);
         else
             unsetenv("KVADRIK_SOUNDFONT");
+    }
+}
+
+// Lets an output's hung open go once `after` has passed (only a fault waits that long), or at once
+// when the test ends first.
+class HangRelease {
+public:
+    HangRelease(std::shared_ptr<test::ManualOutputState> output, std::chrono::milliseconds after)
+        : output_(std::move(output)), thread_([this, after] {
+              std::unique_lock lock(mutex_);
+              fired_ = !ended_.wait_for(lock, after, [this] { return done_; });
+              lock.unlock();
+              output_->setHang(false);
+          })
+    {}
+    ~HangRelease() { stop(); }
+    // Releases the open now; true when the time had run out before.
+    bool stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return fired_;
+    }
+    bool fired()
+    {
+        std::lock_guard lock(mutex_);
+        return fired_;
+    }
+
+private:
+    std::shared_ptr<test::ManualOutputState> output_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false, fired_ = false;
+    std::thread thread_; // last: it uses the rest
+};
+
+// A sound server that hangs holds the engine's worker in the output's open, for seconds or for
+// ever. The piano opens without waiting for it, and its keys are heard once the output comes.
+TEST(EngineMidiOut, TheMapperOpensWhileTheWorkerWaitsForTheServer)
+{
+    ASSERT_TRUE(std::filesystem::exists(soundFontPath())) << "no General MIDI SoundFont at " << soundFontPath();
+    // Waiting since an earlier sound, or since the open the piano's own probe asked for.
+    for (const bool waitingBefore : {true, false}) {
+        SCOPED_TRACE(waitingBefore ? "the worker waits since an earlier sound" : "the probe's open hangs");
+        auto options = test::quickEngineOptions();
+        // A worker already waiting is not waited for at all; an open the probe asked for, a moment.
+        options.probeWait = waitingBefore ? std::chrono::hours(1) : AudioEngine::Options{}.probeWait;
+        options.idleClose = std::chrono::hours(1);
+        test::ManualEngine m(options);
+        const auto output = m.output;
+        output->setHang(true);
+        HangRelease release(output, std::chrono::seconds(5));
+        if (waitingBefore) {
+            ASSERT_TRUE(m.engine->playWave(test::binFile("Zavid1.wav").string()));
+            ASSERT_TRUE(test::eventually([&] {
+                std::lock_guard lock(output->mutex);
+                return output->hanging;
+            }));
+        }
+        EngineMidiOut piano(m.engine);
+        EXPECT_EQ(piano.open(kMidiMapper), kAudioOk) << "a slow server is not a missing one";
+        EXPECT_FALSE(release.fired()) << "the piano's open waited for the sound server";
+
+        EXPECT_FALSE(release.stop());
+        ASSERT_TRUE(test::eventually([&] { return output->openNow(); }));
+        m.output->render(22050); // whatever was asked for meanwhile
+        ASSERT_TRUE(test::eventually([&] { return m.engine->synthState() == AudioEngine::SynthState::Ready; }));
+        piano.shortMsg(noteOnMsg(0, 60, 127));
+        EXPECT_GT(test::rms(output->render(4410)), 1e-3) << "the key is not heard";
+        EXPECT_EQ(output->openCount(), 1);
     }
 }
 
