@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -79,11 +80,14 @@ void BM_SynthChordSecond(benchmark::State& state)
         state.SkipWithError("the built-in synth did not open (no SoundFont?)");
         return;
     }
+    std::vector<float> left(48000), right(48000);
     double rendered = 0;
     for (auto _ : state) {
         for (int note : {60, 64, 67})
             synth.shortMsg(kv::noteOnMsg(0, note, 127));
-        benchmark::DoNotOptimize(synth.render(48000));
+        synth.write(left.data(), right.data(), 48000);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
         for (int note : {60, 64, 67})
             synth.shortMsg(kv::noteOffMsg(0, note));
         rendered += 1.0;

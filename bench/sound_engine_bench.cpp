@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -93,12 +94,15 @@ void BM_MixerTuneSecond(benchmark::State& state)
     }
     kv::Mixer mixer(kRate);
     mixer.apply(kv::MixerCommand::setSynth(&synth));
-    mixer.apply(kv::MixerCommand::startTune(&*tune));
+    std::uint64_t played = tune->endFrame; // started again once played to its end
     synthSeconds(
         state, mixer,
         [&] {
-            if (!mixer.tunePlaying())
+            if (played >= tune->endFrame) {
                 mixer.apply(kv::MixerCommand::startTune(&*tune));
+                played = 0;
+            }
+            played += kRate;
         },
         [] {});
 }

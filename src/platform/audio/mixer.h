@@ -10,9 +10,12 @@
 // A sound is heard whole or not at all, never as a click:
 // - a fresh output starts with a little silence (start()): a sound server may drop the first
 //   milliseconds of a new stream, and that must not be the start of a sound;
-// - a voice cut short (its sound started again, or pushed out by a burst of others) fades out;
+// - a voice cut short (its sound started again, or pushed out by a burst of others) fades out over
+//   2 ms;
 // - the tune stopped or started again and the piano's notes silenced fade over one block of the
-//   synth; the commands behind a silence of the piano wait for it, so that it takes no later note.
+//   synth (Synth::kBlockFrames, 1.3 ms at 48 kHz), the block after the one under way, and are cut
+//   at its end; the commands behind a silence of the piano wait for the cut, so that it takes no
+//   later note.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -85,8 +88,6 @@ public:
 
     // Whether anything sounds or is about to: a voice, the tune, a fade, a synth voice.
     bool active() const;
-    // Whether a tune plays (or starts once a fade has ended).
-    bool tunePlaying() const { return tune_ || nextTune_; }
 
 private:
     struct Voice {

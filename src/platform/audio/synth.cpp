@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/audio/midi_message.h"
 
@@ -242,18 +243,6 @@ void Synth::write(float* left, float* right, int frames)
         return;
     }
     fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
-}
-
-std::vector<float> Synth::render(int frames)
-{
-    std::vector<float> mono(static_cast<std::size_t>(frames > 0 ? frames : 0), 0.0f);
-    if (!synth_ || mono.empty())
-        return mono;
-    std::vector<float> left(mono.size()), right(mono.size());
-    write(left.data(), right.data(), frames);
-    for (std::size_t i = 0; i < mono.size(); ++i)
-        mono[i] = 0.5f * (left[i] + right[i]);
-    return mono;
 }
 
 } // namespace kv

@@ -1,7 +1,6 @@
 #pragma once
 // The built-in General MIDI synth: FluidSynth with one SoundFont. It has no audio output of its own:
-// whoever owns it pulls samples with write() (the program's mixer, in its audio callback) or
-// render() (tests).
+// whoever owns it pulls samples with write() (the program's mixer, in its audio callback).
 //
 // 32 channels: 0-15 take the MIDI short messages (the piano), 16-31 the background tune (the mixer
 // plays it there), so that the tune's program changes, its drums and its stops never touch a note
@@ -12,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/audio/audio_result.h"
 
@@ -54,9 +52,11 @@ public:
     void shortMsg(std::uint32_t msg, int firstChannel = 0);
 
     // Ending sounds without a click: fadeOut() turns `count` channels from `first` down to nothing
-    // over the next block the synth renders; cut() then ends their sounds and gives them their
-    // volume back (and with `reset` their controllers and first instrument, so that a tune started
-    // again sounds as it did the first time). Rendered between the two: 2 * kBlockFrames frames.
+    // over the next whole block the synth renders (the rest of the block under way was rendered
+    // before); cut() then ends their sounds and gives them their volume back (and with `reset` their
+    // controllers and first instrument, so that a tune started again sounds as it did the first
+    // time). Between the two the owner renders the rest of the block under way and one block more:
+    // kBlockFrames to 2 * kBlockFrames - 1 frames.
     void fadeOut(int first, int count);
     void cut(int first, int count, bool reset);
 
@@ -65,8 +65,6 @@ public:
 
     // Renders `frames` frames into `left` and `right` (overwriting them); silence while not open.
     void write(float* left, float* right, int frames);
-    // Renders `frames` frames as mono samples in [-1, 1] (tests); a closed synth gives silence.
-    std::vector<float> render(int frames);
 
 private:
     void close();

@@ -120,12 +120,10 @@ bool SystemAudio::moduleAvailable() { return moduleFactory() != nullptr; }
 void SystemAudio::prepareEnvironment()
 {
     // How much sound a PulseAudio server (or PipeWire's, which speaks its protocol) keeps ahead of
-    // what plays. SDL would ask for one buffer of the output, and the music had gaps even on an
-    // idle machine; with 32 ms, a machine with half its processors busy still let the server run
-    // dry for 5-8 ms about once a minute. With 40 ms (and the output's buffer a quarter of it,
-    // AudioEngine::Options) a 40-s test there has at most one gap, of the server's smallest
-    // (5 ms), as a plain PulseAudio client beside the same load has; a piano key is heard within
-    // about 36 ms (make bench). A latency the user set is left alone.
+    // what plays: SDL would ask for one buffer of the output, too little for a busy machine. 40 ms
+    // (the output's buffer a quarter of it, AudioEngine::Options) plays the tune on a machine with
+    // half its processors busy as a plain PulseAudio client does; make bench gives a piano key's
+    // latency with it. A latency the user set is left alone.
     setenv("PULSE_LATENCY_MSEC", "40", 0);
 }
 

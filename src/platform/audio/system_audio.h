@@ -23,7 +23,7 @@ public:
     SystemAudio(const SystemAudio&) = delete;
     SystemAudio& operator=(const SystemAudio&) = delete;
 
-    // Whether the module can be loaded (tests, diagnostics).
+    // Whether the module can be loaded: the test of a program without its module skips where one is.
     static bool moduleAvailable();
 
     // Sets what the sound libraries take from the environment; main() calls it first, while the

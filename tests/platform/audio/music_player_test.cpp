@@ -88,8 +88,7 @@ TEST_F(TuneTest, TheTuneSoundsForItsWholeLengthThenEnds)
     for (int s = 0; s < length; ++s)
         EXPECT_GT(loudness[static_cast<std::size_t>(s)], 1e-3) << "second " << s << " is silent";
     EXPECT_LT(loudness[static_cast<std::size_t>(length + 2)], 1e-5) << "sound after the end of the tune";
-    EXPECT_FALSE(mixer.tunePlaying());
-    EXPECT_FALSE(mixer.active());
+    EXPECT_FALSE(mixer.active()) << "the tune has not ended";
 }
 
 TEST_F(TuneTest, StartingAgainPlaysFromTheBeginning)
@@ -115,14 +114,13 @@ TEST_F(TuneTest, StoppingSilencesTheTuneAndLeavesThePianoSounding)
     render(2 * kSecond);
     send(MixerCommand::of(MixerCommand::Kind::StopTune));
     const auto after = render(kSecond);
-    EXPECT_FALSE(mixer.tunePlaying());
     const std::vector<float> steady(after.begin() + kSecond / 5, after.end());
     EXPECT_GT(test::rms(steady), 1e-3) << "the held key was silenced with the tune";
     EXPECT_NEAR(test::harmonicSumPitch(steady, kRate), kMiddleC, kMiddleC * 0.02) << "only the key sounds";
 
     send(MixerCommand::of(MixerCommand::Kind::SilenceNotes));
     render(kSecond);
-    EXPECT_LT(test::rms(render(kSecond)), 1e-5);
+    EXPECT_LT(test::rms(render(kSecond)), 1e-5) << "the tune still plays";
 }
 
 // A note asked for right after the piano's notes were silenced waits for the fade, so the cut that

@@ -22,6 +22,16 @@ constexpr double kRate = 44100;
 constexpr int kSecond = 44100;
 constexpr double kMiddleC = 261.63;
 
+// The next `frames` frames of the synth as mono samples.
+std::vector<float> render(Synth& synth, int frames)
+{
+    std::vector<float> left(static_cast<std::size_t>(frames)), right(left.size()), mono(left.size());
+    synth.write(left.data(), right.data(), frames);
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        mono[i] = 0.5f * (left[i] + right[i]);
+    return mono;
+}
+
 // Points the synth at another SoundFont for one test.
 class ScopedSoundFont {
 public:
@@ -56,7 +66,7 @@ protected:
     std::vector<float> sustain(std::uint32_t noteOn)
     {
         synth.shortMsg(noteOn);
-        const auto sound = synth.render(kSecond);
+        const auto sound = render(synth, kSecond);
         return {sound.begin() + kSecond / 10, sound.end() - kSecond / 10};
     }
 
@@ -94,9 +104,9 @@ TEST_F(SynthTest, AReleasedNoteFallsSilent)
     for (const Case c : {Case{"Note Off", noteOffMsg(0, 60)}, Case{"Note On, velocity 0", noteOnMsg(0, 60, 0)}}) {
         SCOPED_TRACE(c.what);
         synth.shortMsg(noteOnMsg(0, 60, 100));
-        const auto held = synth.render(kSecond / 2);
+        const auto held = render(synth, kSecond / 2);
         synth.shortMsg(c.release);
-        const auto after = synth.render(2 * kSecond);
+        const auto after = render(synth, 2 * kSecond);
         EXPECT_GT(test::rms(held, held.size() / 2), 1e-3);
         EXPECT_LT(test::rms(after, after.size() - kSecond / 2), 1e-5);
     }
@@ -106,7 +116,7 @@ TEST_F(SynthTest, ChannelTenPlaysPercussionNotThePiano)
 {
     const auto piano = sustain(noteOnMsg(0, 60, 100));
     synth.cut(0, 16, false);
-    synth.render(kSecond);
+    render(synth, kSecond);
     const auto drum = sustain(noteOnMsg(9, 60, 100));
 
     EXPECT_GT(test::rms(drum, 0, kSecond / 10), 1e-3) << "the drum must sound";
@@ -122,7 +132,7 @@ TEST(SynthOpen, AMissingSoundFontIsReportedNotThrown)
     Synth synth;
     EXPECT_EQ(synth.open(), kAudioNoSoundFont);
     synth.shortMsg(noteOnMsg(0, 60, 100)); // lost, harmlessly
-    EXPECT_EQ(test::rms(synth.render(1000)), 0.0);
+    EXPECT_EQ(test::rms(render(synth, 1000)), 0.0);
 }
 
 // A note ended by the fade and the cut falls to nothing within two blocks, in a straight line, and
@@ -132,12 +142,12 @@ TEST_F(SynthTest, AFadeEndsANoteWithoutAClickAndKeepsTheChannelsVolume)
     synth.shortMsg(packShortMsg(0xB0, 7, 90)); // the channel's own volume
     synth.shortMsg(packShortMsg(0xC0, 80, 0)); // a square lead: full level to the last sample
     synth.shortMsg(noteOnMsg(0, 84, 127));
-    synth.render(kSecond / 2 + 17); // somewhere inside a block
-    const auto before = synth.render(2 * Synth::kBlockFrames);
+    render(synth, kSecond / 2 + 17); // somewhere inside a block
+    const auto before = render(synth, 2 * Synth::kBlockFrames);
     synth.fadeOut(0, 16);
-    const auto fading = synth.render(2 * Synth::kBlockFrames);
+    const auto fading = render(synth, 2 * Synth::kBlockFrames);
     synth.cut(0, 16, false);
-    const auto after = synth.render(Synth::kBlockFrames);
+    const auto after = render(synth, Synth::kBlockFrames);
     const auto step = [](const std::vector<float>& x) {
         float most = 0;
         for (std::size_t i = 1; i < x.size(); ++i)
