@@ -61,8 +61,7 @@ public:
         notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
         QObject::connect(notifier_, &QSocketNotifier::activated, [] {
             char drain[16];
-            while (read(signalPipe[0], drain, sizeof drain) > 0) {
-            }
+            while (read(signalPipe[0], drain, sizeof drain) > 0) {}
             QCoreApplication::exit(status());
         });
         struct sigaction sa {};
@@ -120,9 +119,11 @@ int main(int argc, char** argv)
     // A signal during the start-up message has already ended that box's loop; exec() would not see it.
     const int rc = TerminationSignals::status() ? TerminationSignals::status() : QApplication::exec();
     // The program ends at once: no unload handler runs. The windows go while Qt is still whole,
-    // the sound services before the application, and the settings still in memory are written.
+    // the sound services before the application, and the settings still in memory are written:
+    // what cannot be is said on the terminal (once: a save that failed during the run said so).
     kv::forms().discardAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    kv::flushSettings();
+    if (!kv::flushSettings())
+        kv::reportUnsavedSettings();
     return rc;
 }

@@ -93,48 +93,91 @@ std::string configFolder()
     return folder;
 }
 
-bool writeFileAtomically(const std::string& given, const std::string& bytes, FileStamp* written)
+bool FileReplacement::prepare(const std::string& given, const std::string& bytes)
 {
+    discard();
+    error_ = 0;
     struct stat st {};
-    if (stat(given.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (stat(given.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error_ = EISDIR;
         return false;
+    }
     // A link to a regular file: replace the file it names and keep the link.
-    std::string path = given;
+    target_ = given;
     if (lstat(given.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char* real = realpath(given.c_str(), nullptr);
-        if (!real)
+        if (!real) {
+            error_ = errno;
             return false;
-        path = real;
+        }
+        target_ = real;
         std::free(real);
     }
-    std::string folder;
-    const std::string prefix = tempPrefix(path, folder);
-    removeStaleTemps(folder, prefix);
+    const std::string prefix = tempPrefix(target_, folder_);
+    removeStaleTemps(folder_, prefix);
 
-    std::string temp = folder + "/" + prefix + "XXXXXX";
+    std::string temp = folder_ + "/" + prefix + "XXXXXX";
     const int fd = mkstemp(temp.data());
-    if (fd < 0)
+    if (fd < 0) {
+        error_ = errno;
         return false;
-    bool ok = writeAll(fd, bytes) && fsync(fd) == 0;
+    }
+    temp_ = temp;
     // Keep the old file's permissions where there was one.
-    if (ok && lstat(path.c_str(), &st) == 0)
-        fchmod(fd, st.st_mode & 07777);
-    else if (ok)
-        fchmod(fd, 0644);
+    fchmod(fd, lstat(target_.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644);
+    bool ok = writeAll(fd, bytes) && fsync(fd) == 0;
+    if (!ok)
+        error_ = errno;
     // The rename keeps the file, its size and its modification time: its stamp is known now.
     struct stat mine {};
-    if (ok && written && fstat(fd, &mine) == 0)
-        *written = stampOf(mine);
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
-        if (const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
-            fsync(dfd);
-            ::close(dfd);
-        }
-        return true;
+    if (ok && fstat(fd, &mine) == 0)
+        stamp_ = stampOf(mine);
+    if (::close(fd) != 0 && ok) {
+        error_ = errno;
+        ok = false;
     }
-    unlink(temp.c_str());
-    return false;
+    if (!ok)
+        discard();
+    return ok;
+}
+
+bool FileReplacement::commit()
+{
+    if (temp_.empty())
+        return false;
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error_ = errno;
+        discard();
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void FileReplacement::syncFolder() const
+{
+    if (const int dfd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+void FileReplacement::discard()
+{
+    if (!temp_.empty())
+        unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, FileStamp* written)
+{
+    FileReplacement replacement;
+    if (!replacement.prepare(path, bytes) || !replacement.commit())
+        return false;
+    replacement.syncFolder();
+    if (written)
+        *written = replacement.stamp();
+    return true;
 }
 
 bool readRegularFile(const std::string& path, std::string& bytes, std::size_t maxBytes, FileStamp* stamp)

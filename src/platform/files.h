@@ -33,6 +33,34 @@ std::string configFolder();
 // given, receives the stamp of the file as written.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, FileStamp* written = nullptr);
 
+// The same replacement in steps, for a caller that must check, under a lock of its own, that the
+// file is still the one it read before the new one takes its place: prepare() writes the temporary
+// file and waits until the disk has it, which takes long on a busy disk and needs no lock; commit()
+// renames it over the file, which is quick; syncFolder() then waits until the disk has the rename.
+// A replacement not committed removes its temporary file. error() is the errno of the step that
+// failed (EISDIR for something other than a regular file at the path).
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement() { discard(); }
+
+    bool prepare(const std::string& path, const std::string& bytes);
+    bool commit();
+    void syncFolder() const;
+    void discard();
+
+    int error() const { return error_; }
+    // The stamp the file has once committed.
+    const FileStamp& stamp() const { return stamp_; }
+
+private:
+    std::string target_, folder_, temp_;
+    FileStamp stamp_;
+    int error_ = 0;
+};
+
 // Reads a regular file whole; nothing is read from a FIFO, device or directory (empty, false), nor
 // from a file longer than `maxBytes`. `stamp`, when given, receives the stamp of what was read.
 bool readRegularFile(const std::string& path, std::string& bytes,

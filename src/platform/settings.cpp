@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <fcntl.h>
@@ -577,6 +578,9 @@ QByteArray serialise(const IniFile& f)
 
 constexpr int kLockWaitMs = 300;
 constexpr int kRetryMs = 25;
+// At the program's end a taken lock, and a disk slow to take the file, are waited for this long in
+// all: a busy disk takes seconds, and another copy holds the lock for milliseconds per save.
+constexpr int kEndWaitMs = 10'000;
 // A lock file is filled right after it is made; an empty one older than this was left by a kill.
 constexpr double kEmptyLockGraceSeconds = 0.2;
 // QLockFile's own limit for a lock whose owner cannot be checked.
@@ -612,18 +616,27 @@ double secondsSince(const struct stat& st)
 
 enum class Found { Gone, Busy, Foreign };
 
+const char* const kLockHeld = "another copy of the program holds the lock";
+const char* const kNoLock = "something other than a lock stands in the place of its lock";
+
 // What stands at the lock's place: a lock of a live owner (Busy), something that is no lock of
-// ours to touch (Foreign), or nothing any more, a stale lock having been removed (Gone).
-Found inspectLock(const std::string& lockPath)
+// ours to touch (Foreign, `why` tells what), or nothing any more, a stale lock having been removed
+// (Gone).
+Found inspectLock(const std::string& lockPath, std::string& why)
 {
     struct stat st {};
-    if (lstat(lockPath.c_str(), &st) != 0)
+    if (lstat(lockPath.c_str(), &st) != 0) {
+        why = std::strerror(errno);
         return errno == ENOENT ? Found::Gone : Found::Foreign;
+    }
+    why = kNoLock;
     if (!S_ISREG(st.st_mode))
         return Found::Foreign; // a directory, FIFO, device or link: left alone
     const int fd = open(lockPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        why = std::strerror(errno);
         return errno == ENOENT ? Found::Gone : Found::Foreign;
+    }
     struct stat opened {};
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino) {
         close(fd);
@@ -665,9 +678,22 @@ Found inspectLock(const std::string& lockPath)
     return Found::Busy;
 }
 
-LockState takeLock(const std::string& lockPath, int& fd)
+// Whether the lock is taken now, without taking it (Held: it is free to take), so that a save that
+// would wait for it prepares nothing.
+LockState lockState(const std::string& lockPath, std::string& why)
+{
+    switch (inspectLock(lockPath, why)) {
+    case Found::Gone: return LockState::Held;
+    case Found::Busy: why = kLockHeld; return LockState::Busy;
+    case Found::Foreign: break;
+    }
+    return LockState::Impossible;
+}
+
+LockState takeLock(const std::string& lockPath, int& fd, std::string& why)
 {
     fd = -1;
+    why = kLockHeld;
     for (int attempt = 0; attempt < 3; ++attempt) {
         fd = open(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
@@ -682,14 +708,17 @@ LockState takeLock(const std::string& lockPath, int& fd)
             }
             return LockState::Held;
         }
-        if (errno != EEXIST)
-            return LockState::Impossible; // a read-only or missing folder
-        switch (inspectLock(lockPath)) {
+        if (errno != EEXIST) {
+            why = std::strerror(errno); // a read-only or missing folder
+            return LockState::Impossible;
+        }
+        switch (inspectLock(lockPath, why)) {
         case Found::Gone: continue;
-        case Found::Busy: return LockState::Busy;
+        case Found::Busy: why = kLockHeld; return LockState::Busy;
         case Found::Foreign: return LockState::Impossible;
         }
     }
+    why = kLockHeld;
     return LockState::Busy;
 }
 
@@ -738,45 +767,113 @@ const IniFile* currentFile(const std::string& path, ParsedFiles& parsed)
     return &p.ini;
 }
 
-// One save on disk: `values` (path, text) go into the file under its lock. `written` receives the
-// parse of what was written, which is what the next look-up reads.
-Outcome writeValues(const std::string& path, const std::vector<std::pair<QString, QString>>& values,
-                    ParsedFiles& parsed, std::optional<Parsed>& written)
+static_assert(kMaxFileBytes == 1 << 20, "the reasons below name the limit");
+
+// The file as it is now, for a save to go into: its bytes, or nothing when there is no file yet.
+// False, with the reason in `why`, for a file that may not be replaced: its other values would be
+// lost, or it is none of ours.
+bool readForSave(const std::string& path, std::optional<std::string>& bytes, FileStamp& stamp, std::string& why)
 {
-    int fd = -1;
-    const std::string lockPath = path + ".lock";
-    switch (takeLock(lockPath, fd)) {
-    case LockState::Busy: return Outcome::Busy;
-    case LockState::Impossible: return Outcome::Impossible;
-    case LockState::Held: break;
-    }
-    Outcome outcome = Outcome::Impossible;
+    bytes.reset();
     struct stat st {};
-    const IniFile* read = currentFile(path, parsed);
-    // A file we may not read is not replaced: its other values would be lost.
-    if (read || (stat(path.c_str(), &st) != 0 && errno == ENOENT)) {
-        IniFile ini = read ? *read : IniFile{};
+    if (stat(path.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+        return errno == ENOENT;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+        return false;
+    }
+    if (std::uint64_t(st.st_size) > kMaxFileBytes) {
+        why = "it is longer than 1 MiB";
+        return false;
+    }
+    std::string read;
+    errno = 0;
+    if (!readRegularFile(path, read, kMaxFileBytes, &stamp)) {
+        why = errno ? std::strerror(errno) : "it cannot be read";
+        return false;
+    }
+    bytes = std::move(read);
+    return true;
+}
+
+// Another copy of the program may save between the read and the rename: the save is then merged
+// again into what that copy wrote, this many times before it counts as waiting for the lock.
+constexpr int kMergeTries = 3;
+
+// One save on disk: `values` (path, text) go into the file. The lock is held only while the file
+// is checked to hold still what the values were merged into and the new file is renamed over it;
+// the new file is written and flushed to disk before, without the lock, so that another copy is
+// never held up by this one's disk. `written` receives the parse of what was written, which is
+// what the next look-up reads; `why` tells why a save was not written.
+Outcome writeValues(const std::string& path, const std::vector<std::pair<QString, QString>>& values,
+                    ParsedFiles& parsed, std::optional<Parsed>& written, std::string& why)
+{
+    const std::string lockPath = path + ".lock";
+    for (int attempt = 0; attempt < kMergeTries; ++attempt) {
+        switch (lockState(lockPath, why)) {
+        case LockState::Busy: return Outcome::Busy;
+        case LockState::Impossible: return Outcome::Impossible;
+        case LockState::Held: break;
+        }
+        std::optional<std::string> before;
+        FileStamp stamp;
+        if (!readForSave(path, before, stamp, why))
+            return Outcome::Impossible;
+        IniFile ini;
+        if (before) {
+            auto it = parsed.find(path);
+            if (it == parsed.end() || !(it->second.stamp == stamp))
+                it = parsed.insert_or_assign(path, Parsed{stamp, parseIni(QByteArray::fromStdString(*before))}).first;
+            ini = it->second.ini;
+        }
         setIniValues(ini, values);
         QByteArray bytes = serialise(ini);
-        FileStamp stamp;
         // A file over the limit would read as nothing at the next start, and no later save would
         // go into it: a save that would make it that long is not written, and its values stay in
         // memory as they do for a file that cannot be read.
-        if (std::size_t(bytes.size()) <= kMaxFileBytes && writeFileAtomically(path, bytes.toStdString(), &stamp)) {
-            outcome = Outcome::Written;
-            written = Parsed{stamp, parseIni(std::move(bytes))};
+        if (std::size_t(bytes.size()) > kMaxFileBytes) {
+            why = "it would grow longer than 1 MiB";
+            return Outcome::Impossible;
+        }
+        FileReplacement replacement;
+        if (!replacement.prepare(path, bytes.toStdString())) {
+            why = replacement.error() == EISDIR ? "it is not a regular file" : std::strerror(replacement.error());
+            return Outcome::Impossible;
+        }
+        int fd = -1;
+        switch (takeLock(lockPath, fd, why)) {
+        case LockState::Busy: return Outcome::Busy;
+        case LockState::Impossible: return Outcome::Impossible;
+        case LockState::Held: break;
+        }
+        std::optional<std::string> now;
+        FileStamp nowStamp;
+        std::string nowWhy;
+        const bool same = readForSave(path, now, nowStamp, nowWhy) && now == before;
+        const bool renamed = same && replacement.commit();
+        releaseLock(lockPath, fd);
+        if (renamed) {
+            replacement.syncFolder();
+            written = Parsed{replacement.stamp(), parseIni(std::move(bytes))};
             parsed[path] = *written;
+            return Outcome::Written;
+        }
+        if (same) {
+            why = std::strerror(replacement.error());
+            return Outcome::Impossible;
         }
     }
-    releaseLock(lockPath, fd);
-    return outcome;
+    why = kLockHeld;
+    return Outcome::Busy;
 }
 
 // ---------------------------------------------------------------------------------------------
-// The writer: a thread of the store's own takes each file's lock, writes the file and waits until
-// the disk has it, so that a disk busy with something else (its flush then takes a few hundred
-// milliseconds) never holds the window thread up. Files are written one at a time, in the order
-// they were handed over; what became of each is handed back.
+// The writer: a thread of the store's own writes each file, waits until the disk has it and puts it
+// in place under the file's lock, so that a disk busy with something else (its flush then takes a
+// few hundred milliseconds) never holds the window thread up. Files are written one at a time, in
+// the order they were handed over; what became of each is handed back.
 
 struct Job {
     std::string file;
@@ -789,6 +886,7 @@ struct Done {
     std::uint64_t upTo = 0;
     Outcome outcome = Outcome::Impossible;
     std::optional<Parsed> written;
+    std::string why; // why it was not written
 };
 
 void collect();
@@ -830,6 +928,13 @@ public:
         idle_.wait(lock, [this] { return jobs_.empty() && !working_; });
     }
 
+    // The same, for a disk that may never finish: false when `deadline` came first.
+    bool waitIdleUntil(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock lock(mutex_);
+        return idle_.wait_until(lock, deadline, [this] { return jobs_.empty() && !working_; });
+    }
+
 private:
     void run()
     {
@@ -841,8 +946,8 @@ private:
             jobs_.pop_front();
             working_ = true;
             lock.unlock();
-            Done done{job.file, job.upTo, Outcome::Impossible, std::nullopt};
-            done.outcome = writeValues(job.file, job.values, parsed, done.written);
+            Done done{job.file, job.upTo, Outcome::Impossible, std::nullopt, {}};
+            done.outcome = writeValues(job.file, job.values, parsed, done.written, done.why);
             lock.lock();
             working_ = false;
             done_.push_back(std::move(done));
@@ -884,12 +989,15 @@ struct Pending {
     bool writing = false; // with the writer now
     bool wanted = false;  // to go to the writer at the next round (once it is done, if writing)
     bool oneTry = false;  // a look-up's try: a taken lock is not waited for
+    std::string why;      // why the values could not be written, once they could not
+    bool told = false;    // said on the terminal; not again until the file is written
 };
 
 struct Store {
     std::map<std::string, Pending> files;
     ParsedFiles parsed;
     std::uint64_t saves = 0;
+    std::uint64_t savesAtEnd = 0; // the saves made before the last flushSettings()
     bool flushScheduled = false;
     bool exitHandlerInstalled = false;
 };
@@ -948,8 +1056,25 @@ struct Taken {
     bool again = false; // a file was wanted again while it was being written
 };
 
+// How long a taken lock is waited for, and whether values that stay in memory are told.
+struct Patience {
+    // Until when a taken lock is tried again; none: kLockWaitMs from the first try.
+    std::optional<std::chrono::steady_clock::time_point> until;
+    bool tell = true;
+};
+
+// Values kept in memory are said on the terminal once, the first time, until they are written.
+void tell(const std::string& file, Pending& p, const char* consequence)
+{
+    if (p.told)
+        return;
+    p.told = true;
+    std::fprintf(stderr, "kvadrik: cannot save the settings to %s: %s; %s\n", file.c_str(), p.why.c_str(), consequence);
+    std::fflush(stderr);
+}
+
 // Takes in what the writer has done: values on disk leave memory (unless saved again meanwhile).
-Taken takeDone()
+Taken takeDone(const Patience& patience = {})
 {
     Taken t;
     Store& s = store();
@@ -963,25 +1088,36 @@ Taken takeDone()
         const bool wantedMeanwhile = p.wanted;
         if (d.written)
             s.parsed[d.file] = std::move(*d.written);
+        bool kept = false;
         switch (d.outcome) {
         case Outcome::Written:
             std::erase_if(p.values, [&](const Value& v) { return v.version <= d.upTo; });
             p.busySince.reset();
+            p.told = false;
             break;
         case Outcome::Busy:
             if (p.oneTry)
                 break;
             if (!p.busySince)
                 p.busySince = now;
-            if (now - *p.busySince >= std::chrono::milliseconds(kLockWaitMs)) {
+            if (patience.until ? now >= *patience.until
+                               : now - *p.busySince >= std::chrono::milliseconds(kLockWaitMs)) {
                 p.busySince.reset(); // kept in memory until the next save
+                kept = true;
             } else {
                 p.wanted = true;
                 t.retry = true;
             }
             break;
-        case Outcome::Impossible: p.busySince.reset(); break;
+        case Outcome::Impossible:
+            p.busySince.reset();
+            kept = true;
+            break;
         }
+        if (d.outcome != Outcome::Written)
+            p.why = d.why;
+        if (kept && patience.tell && !p.values.empty())
+            tell(d.file, p, "kept in memory and tried again at the next save and at the end");
         if (p.values.empty())
             s.files.erase(it);
         else if (wantedMeanwhile)
@@ -1025,11 +1161,51 @@ void flushFromEventLoop()
             hand(file, pending, false);
 }
 
-void flushAtExit() { flushSettings(); }
+// Writes every value in memory, after what the writer has now, waiting for a taken lock as long as
+// `patience` says; true when nothing is left in memory. A disk that has not taken a file by
+// `deadline` is given up on: the file stays in memory.
+bool flush(const Patience& patience, std::chrono::steady_clock::time_point deadline)
+{
+    Store& s = store();
+    // What the writer has now goes first: what was saved after it is written after it.
+    if (!writer().waitIdleUntil(deadline))
+        return false;
+    takeDone(patience);
+    for (auto& [file, pending] : s.files) {
+        pending.busySince.reset();
+        pending.wanted = true;
+    }
+    for (;;) {
+        for (auto& [file, pending] : s.files)
+            if (pending.wanted)
+                hand(file, pending, false);
+        if (!writer().waitIdleUntil(deadline))
+            return false;
+        // Only here, with no event loop to come back to, is a taken lock waited for on the spot.
+        if (!takeDone(patience).retry)
+            break;
+        struct timespec pause {
+            0, kRetryMs * 1000000L
+        };
+        nanosleep(&pause, nullptr);
+    }
+    return s.files.empty();
+}
+
+// A process that ends through exit() writes what was saved since main()'s last flush, and says
+// what is lost; one that already flushed at its end does not wait a second time.
+void flushAtExit()
+{
+    if (store().saves != store().savesAtEnd)
+        flushSettings();
+    reportUnsavedSettings();
+}
 
 } // namespace
 
 int settingsLockWaitMs() { return kLockWaitMs; }
+
+int settingsEndWaitMs() { return kEndWaitMs; }
 
 std::size_t settingsFileMaxBytes() { return kMaxFileBytes; }
 
@@ -1104,9 +1280,10 @@ void SaveSetting(const QString& application, const QString& section, const QStri
         s.exitHandlerInstalled = true;
         std::atexit(flushAtExit);
     }
-    // Outside a running event loop nothing would come back to write them later: now, then.
+    // Outside a running event loop nothing would come back to write them later: now, then, waiting
+    // for a taken lock as long as a save within the loop does.
     if (!inEventLoop()) {
-        flushSettings();
+        flush({}, std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndWaitMs));
         return;
     }
     // Every save of one event goes out together, right after it. A save also retries values
@@ -1121,27 +1298,23 @@ void SaveSetting(const QString& application, const QString& section, const QStri
 bool flushSettings()
 {
     Store& s = store();
-    // What the writer has now goes first: what was saved after it is written after it.
-    writer().waitIdle();
-    takeDone();
-    for (auto& [file, pending] : s.files) {
-        pending.busySince.reset();
-        pending.wanted = true;
-    }
-    for (;;) {
-        for (auto& [file, pending] : s.files)
-            if (pending.wanted)
-                hand(file, pending, false);
-        writer().waitIdle();
-        // Only here, with no event loop to come back to, is a taken lock waited for on the spot.
-        if (!takeDone().retry)
-            break;
-        struct timespec pause {
-            0, kRetryMs * 1000000L
-        };
-        nanosleep(&pause, nullptr);
-    }
-    return s.files.empty();
+    s.savesAtEnd = s.saves;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndWaitMs);
+    if (flush({deadline, false}, deadline))
+        return true;
+    // Files the writer still has when the time is up, other than one that was waiting for the lock
+    // and is only looking at it again: the disk never took them.
+    for (auto& [file, pending] : s.files)
+        if ((pending.writing && !pending.busySince) || pending.why.empty())
+            pending.why = "the disk did not take it within " + std::to_string(kEndWaitMs / 1000) + " s";
+    return false;
+}
+
+void reportUnsavedSettings()
+{
+    for (auto& [file, pending] : store().files)
+        if (!pending.values.empty())
+            tell(file, pending, "the last changes are lost");
 }
 
 } // namespace kv

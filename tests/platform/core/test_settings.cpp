@@ -18,13 +18,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -125,8 +129,10 @@ QString qsettingsRead(const QString& path, const QString& key)
     return v.toString();
 }
 
-// Starts this test binary again to run one child case (see SettingsChild below).
-pid_t spawnChild(const char* test, const std::string& mode, const std::vector<std::string>& extraEnv = {})
+// Starts this test binary again to run one child case (see SettingsChild below). `stderrTo`, when
+// given, becomes the child's standard error.
+pid_t spawnChild(const char* test, const std::string& mode, const std::vector<std::string>& extraEnv = {},
+                 int stderrTo = -1)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -146,11 +152,143 @@ pid_t spawnChild(const char* test, const std::string& mode, const std::vector<st
     std::string filter = std::string("--gtest_filter=SettingsChild.") + test;
     std::string self = "/proc/self/exe";
     char* argv[] = {self.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stderrTo >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stderrTo, 2);
     pid_t pid = -1;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    return pid;
+    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
 }
+
+// A child case whose standard error is kept: its exit status (-1 for none: it did not end within
+// `limit` and was killed) and what it said there.
+struct ChildRun {
+    pid_t pid = -1;
+    int readEnd = -1;
+
+    ChildRun(const char* test, const std::string& mode, const std::vector<std::string>& extraEnv)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        pid = spawnChild(test, mode, extraEnv, fds[1]);
+        close(fds[1]);
+        readEnd = fds[0];
+    }
+    ChildRun(const ChildRun&) = delete;
+    ChildRun& operator=(const ChildRun&) = delete;
+
+    std::pair<int, std::string> finish(std::chrono::milliseconds limit)
+    {
+        std::string said;
+        const auto deadline = Clock::now() + limit;
+        while (readEnd >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            pollfd p{readEnd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, int(left.count())) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                close(readEnd);
+                return {-1, said};
+            }
+            char buf[4096];
+            const ssize_t n = read(readEnd, buf, sizeof buf);
+            if (n > 0) {
+                said.append(buf, std::size_t(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(readEnd);
+                readEnd = -1;
+            }
+        }
+        int status = -1;
+        if (pid <= 0 || waitpid(pid, &status, 0) != pid)
+            return {-1, said};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), said};
+    }
+};
+
+// The lines of `text` that contain `part`.
+int linesWith(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        n += text.substr(from, end - from).find(part) != std::string::npos;
+        from = end + 1;
+    }
+    return n;
+}
+
+// What this process says on its standard error while one is in place.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(fds[1], 2);
+        close(fds[1]);
+        readEnd_ = fds[0];
+    }
+    ~StderrCapture()
+    {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+        if (readEnd_ >= 0)
+            close(readEnd_);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    const std::string& text()
+    {
+        char buf[4096];
+        ssize_t n;
+        while (readEnd_ >= 0 && (n = read(readEnd_, buf, sizeof buf)) > 0)
+            said_.append(buf, std::size_t(n));
+        return said_;
+    }
+
+private:
+    int saved_ = -1, readEnd_ = -1;
+    std::string said_;
+};
+
+// A settings lock taken the way QLockFile takes it, by a live process of this machine (this one,
+// or `owner`): its process id inside, and a flock() on it.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& file, pid_t owner) : lock_(file + ".lock")
+    {
+        EXPECT_TRUE(lock_.open(QIODevice::WriteOnly));
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        lock_.write(QByteArray::number(owner) + "\nsomething\n" + host + "\n");
+        lock_.flush();
+        EXPECT_EQ(flock(lock_.handle(), LOCK_EX | LOCK_NB), 0);
+    }
+    ~LockHolder() { release(); }
+    void release()
+    {
+        if (!lock_.isOpen())
+            return;
+        lock_.remove();
+        lock_.close();
+    }
+
+private:
+    QFile lock_;
+};
 
 std::vector<std::string> tempFiles(const QString& dir)
 {
@@ -424,34 +562,34 @@ TEST(Settings, AFreshEmptyLockLeftByAKillIsTakenOverWithinTheWait)
     EXPECT_FALSE(QFile::exists(conf("EmptyLock") + ".lock"));
 }
 
+// Within the run, a lock another copy holds is waited for briefly in the background; then the
+// values stay in memory, which is said once, and go with the next save.
 TEST(Settings, ALockHeldByAnotherProgramIsWaitedForBriefly)
 {
     writeRaw(conf("Held"), "[Zavid]\n3=50\n");
-    // Held the way QLockFile holds it: its owner's id inside, and a flock() on it.
-    QFile lock(conf("Held") + ".lock");
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    lock.write(QByteArray::number(getppid()) + "\nsomething\n" + host + "\n");
-    lock.flush();
-    ASSERT_EQ(flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
-
+    auto lock = std::make_unique<LockHolder>(conf("Held"), getppid());
+    const std::string told =
+        "cannot save the settings to " + conf("Held").toStdString() + ": another copy of the program holds the lock";
+    StderrCapture said;
     EXPECT_LT(saveInEvent("Held", "Zavid", "3", "45"), kAtOnce);
-    runLoop(settingsLockWaitMs() + 200);
+    pumpUntil([&] { return linesWith(said.text(), told) > 0; }, kAnswered);
+    EXPECT_EQ(linesWith(said.text(), told), 1) << said.text();
     EXPECT_EQ(readAll(conf("Held")), "[Zavid]\n3=50\n") << "written under another program's lock";
     EXPECT_EQ(GetSetting("Held", "Zavid", "3"), "45");
-    const auto f0 = Clock::now();
-    EXPECT_FALSE(flushSettings());
-    EXPECT_LT(Clock::now() - f0, std::chrono::milliseconds(settingsLockWaitMs() + 500));
+    saveInEvent("Held", "Zavid", "4", "46");
+    pumpUntil([&] { return false; }, std::chrono::milliseconds(settingsLockWaitMs() + 200));
+    EXPECT_EQ(GetSetting("Held", "Zavid", "4"), "46");
+    EXPECT_EQ(linesWith(said.text(), "cannot save"), 1) << "said again:\n" << said.text();
 
-    // The other program is done: the next save writes both values.
-    lock.remove();
-    lock.close();
+    // The other program is done: the next save writes every value.
+    lock.reset();
     saveInEvent("Held", "Zavid", "Hráč3", "Eva");
     pumpUntil([] { return readAll(conf("Held")).contains("Eva"); }, kAnswered);
     EXPECT_EQ(GetSetting("Held", "Zavid", "3"), "45");
     EXPECT_EQ(qsettingsRead(conf("Held"), "Zavid/3"), "45");
+    EXPECT_EQ(qsettingsRead(conf("Held"), "Zavid/4"), "46");
     EXPECT_EQ(qsettingsRead(conf("Held"), QString::fromUtf8("Zavid/Hráč3")), "Eva");
+    EXPECT_EQ(linesWith(said.text(), "cannot save"), 1) << said.text();
 }
 
 TEST(Settings, AFifoInTheFilesPlaceIsLeftAlone)
@@ -474,23 +612,125 @@ TEST(Settings, AFifoInTheFilesPlaceIsLeftAlone)
     EXPECT_EQ(qsettingsRead(conf("Fifo"), "Hands/mlHcolor"), " 3");
 }
 
-TEST(Settings, AReadOnlyFolderKeepsTheValuesInMemory)
+// A save that cannot be written (a folder the program may not write, a folder replaced by a file,
+// a disk that takes no more: here a limit on the size of files the process writes, which holds for
+// root too) is said once on the terminal with the file and the reason; the file keeps what it held,
+// the values stay in memory, and once the cause is gone the next save writes them all.
+TEST(Settings, AFailedSaveIsSaidOnceAndWrittenOnceItCan)
 {
-    // Root writes anywhere: the child gives up root before it saves.
-    char base[] = "/tmp/kvadrik-ro-XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr);
-    const QString dir = QString::fromLatin1(base) + "/Kvadrik";
-    writeRaw(dir + "/Tikar.conf", "[Hands]\nmlHcolor=\" 8\"\n");
-    chmod(base, 0755);
-    chmod(dir.toLocal8Bit().constData(), 0555);
-    const pid_t child = spawnChild("ReadOnlyFolder", "readonly", {std::string("XDG_CONFIG_HOME=") + base});
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    EXPECT_EQ(readAll(dir + "/Tikar.conf"), "[Hands]\nmlHcolor=\" 8\"\n");
-    chmod(dir.toLocal8Bit().constData(), 0755);
-    QDir(QString::fromLatin1(base)).removeRecursively();
+    struct Case {
+        const char* obstacle;
+        int error;
+    };
+    for (const Case& c : {Case{"readonly", EACCES}, Case{"notdir", ENOTDIR}, Case{"full", EFBIG}}) {
+        SCOPED_TRACE(c.obstacle);
+        char base[] = "/tmp/kvadrik-failing-XXXXXX";
+        ASSERT_NE(mkdtemp(base), nullptr);
+        const QString dir = QString::fromLatin1(base) + "/Kvadrik";
+        const std::string dirPath = dir.toStdString();
+        chmod(base, 0755);
+        if (std::string(c.obstacle) == "notdir") {
+            writeRaw(dir, "not a folder\n");
+        } else {
+            writeRaw(dir + "/Tikar.conf", "[Hands]\nmlHcolor=\" 8\"\n");
+        }
+        if (std::string(c.obstacle) == "readonly") {
+            // The child gives up root, which writes anywhere, but keeps the folder its own to open
+            // up again.
+            if (geteuid() == 0) {
+                ASSERT_EQ(chown(dirPath.c_str(), 65534, 65534), 0);
+            }
+            chmod(dirPath.c_str(), 0555);
+        }
+        ChildRun child("AFailedSave", "failing",
+                       {std::string("XDG_CONFIG_HOME=") + base, std::string("KV_SETTINGS_OBSTACLE=") + c.obstacle});
+        const auto [status, said] = child.finish(std::chrono::seconds(60));
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(linesWith(said, "cannot save"), 1) << said;
+        EXPECT_EQ(linesWith(said, "cannot save the settings to " + dirPath + "/Tikar.conf: " + std::strerror(c.error)),
+                  1)
+            << said;
+        QDir(QString::fromLatin1(base)).removeRecursively();
+    }
+}
+
+// Another copy of the program holds the lock when this one ends: the end waits for it, a busy
+// moment as long as it takes, and writes the saves; a lock that is never let go keeps the program
+// no longer than the end's wait, and the saves are said to be lost, once.
+TEST(Settings, TheEndWaitsForAnotherCopysLockWithinABound)
+{
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "held for a second" : "held for ever");
+        const QString app = letGo ? "LockedBriefly" : "LockedForEver";
+        writeRaw(conf(app), "[Zavid]\n3=40\n");
+        LockHolder lock(conf(app), getpid());
+        const std::string lockPath = (conf(app) + ".lock").toStdString();
+        const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, lockPath.c_str(), IN_OPEN), 0);
+
+        ChildRun child(
+            "EndWhileAnotherCopyHoldsTheLock", "locked",
+            {"KV_SETTINGS_APP=" + app.toStdString(), std::string("KV_SETTINGS_EXPECT=") + (letGo ? "1" : "0")});
+        ASSERT_GT(child.pid, 0);
+        if (letGo) {
+            // The child looks at the lock once it ends; it is let go a second after that.
+            pollfd p{watch, POLLIN, 0};
+            ASSERT_EQ(poll(&p, 1, int(kAnswered.count()) * 5), 1) << "the child never looked at the lock";
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            lock.release();
+        }
+        const auto [status, said] = child.finish(std::chrono::milliseconds(settingsEndWaitMs()) + kAnswered * 5);
+        close(watch);
+        EXPECT_EQ(status, 0) << said;
+        if (letGo) {
+            EXPECT_EQ(readAll(conf(app)), "[Zavid]\n3=39\n4=55\n");
+            EXPECT_EQ(linesWith(said, "cannot save"), 0) << said;
+        } else {
+            EXPECT_EQ(readAll(conf(app)), "[Zavid]\n3=40\n");
+            EXPECT_EQ(linesWith(said, "cannot save"), 1) << said;
+            EXPECT_EQ(linesWith(said, "cannot save the settings to " + conf(app).toStdString() +
+                                          ": another copy of the program holds the lock; the last changes are lost"),
+                      1)
+                << said;
+        }
+    }
+}
+
+// The lock is not held while a save waits for the disk: another copy saves meanwhile, and the save
+// that waited, finding the file replaced, goes into what that copy wrote. Neither loses a value.
+TEST(Settings, AnotherCopySavesWhileTheDiskHoldsASave)
+{
+    writeRaw(conf("Race"), "[Kept]\nx=1\n");
+    SlowDisk disk("Race");
+    saveInEvent("Race", "Loop", "a", "1");
+    pumpUntil([&] { return disk.holding(); }, kAnswered);
+    ASSERT_TRUE(disk.holding());
+    // A copy that had to wait for this one's disk would take the whole wait of its end.
+    ChildRun other("SaveKeyInALoop", "keys", {"KV_SETTINGS_APP=Race", "KV_SETTINGS_KEY=b", "KV_SETTINGS_SAVES=1"});
+    const auto [status, said] = other.finish(kAnswered * 2);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(readAll(conf("Race")), "[Kept]\nx=1\n\n[Loop]\nb=1\n");
+    disk.release();
+    pumpUntil([] { return savedWith("Race", "a=1"); }, kAnswered);
+    const std::map<QString, QString> expected = {{"Kept/x", "1"}, {"Loop/a", "1"}, {"Loop/b", "1"}};
+    EXPECT_EQ(settingsFileValues(readAll(conf("Race"))), expected) << readAll(conf("Race")).toStdString();
+}
+
+// Two copies of the program saving different keys of one file at the same time keep each other's
+// values: a copy whose file was replaced between its read and its rename merges again.
+TEST(Settings, TwoCopiesSavingAtOnceKeepEachOthersValues)
+{
+    writeRaw(conf("Shared"), "[Kept]\nx=1\n");
+    ChildRun a("SaveKeyInALoop", "keys", {"KV_SETTINGS_KEY=a"});
+    ChildRun b("SaveKeyInALoop", "keys", {"KV_SETTINGS_KEY=b"});
+    const auto [statusA, saidA] = a.finish(std::chrono::seconds(60));
+    const auto [statusB, saidB] = b.finish(std::chrono::seconds(60));
+    EXPECT_EQ(statusA, 0) << saidA;
+    EXPECT_EQ(statusB, 0) << saidB;
+    const auto values = settingsFileValues(readAll(conf("Shared")));
+    const std::map<QString, QString> expected = {{"Kept/x", "1"}, {"Loop/a", "40"}, {"Loop/b", "40"}};
+    EXPECT_EQ(values, expected) << readAll(conf("Shared")).toStdString();
 }
 
 // A program killed in the middle of its saves, again and again: the file always holds whole
@@ -548,24 +788,91 @@ TEST(SettingsChild, SaveLoop)
     runLoop(60'000);
 }
 
-TEST(SettingsChild, ReadOnlyFolder)
+TEST(SettingsChild, AFailedSave)
 {
-    if (qEnvironmentVariable("KV_SETTINGS_CHILD") != "readonly")
-        GTEST_SKIP() << "run by AReadOnlyFolderKeepsTheValuesInMemory";
-    if (geteuid() == 0) {
+    if (qEnvironmentVariable("KV_SETTINGS_CHILD") != "failing")
+        GTEST_SKIP() << "run by AFailedSaveIsSaidOnceAndWrittenOnceItCan";
+    const std::string obstacle = qEnvironmentVariable("KV_SETTINGS_OBSTACLE").toStdString();
+    const std::string base = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
+    const std::string dir = base + "/Kvadrik";
+    // What stands in the way and must stay as it is.
+    const QString kept = QString::fromStdString(obstacle == "notdir" ? dir : dir + "/Tikar.conf");
+    const QByteArray before = readAll(kept);
+    ASSERT_FALSE(before.isEmpty());
+    struct rlimit unlimited {};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    if (obstacle == "readonly" && geteuid() == 0) {
         ASSERT_EQ(setgid(65534), 0);
         ASSERT_EQ(setuid(65534), 0);
     }
-    EXPECT_EQ(GetSetting("Tikar", "Hands", "mlHcolor"), " 8");
+    if (obstacle == "full") {
+        // A write past the limit fails with EFBIG, as one on a full disk fails with ENOSPC.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = unlimited;
+        tiny.rlim_cur = 8;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    }
+
     const auto t0 = Clock::now();
+    // Outside an event loop and within it alike.
     SaveSetting("Tikar", "Hands", "mlHcolor", " 9");
     SaveSetting("Tikar", "Hands", "mlMcolor", " 1");
-    runLoop(50);
+    saveInEvent("Tikar", "Hands", "mlMcolor", " 2");
     EXPECT_FALSE(flushSettings());
     EXPECT_LT(Clock::now() - t0, kAnswered);
     EXPECT_EQ(GetSetting("Tikar", "Hands", "mlHcolor"), " 9");
-    EXPECT_EQ(GetSetting("Tikar", "Hands", "mlMcolor"), " 1");
-    // Ends without the values: the exit handler's last try must not hang either.
+    EXPECT_EQ(GetSetting("Tikar", "Hands", "mlMcolor"), " 2");
+    EXPECT_EQ(readAll(kept), before);
+    if (obstacle != "notdir") {
+        EXPECT_TRUE(tempFiles(QString::fromStdString(dir)).empty());
+    }
+
+    if (obstacle == "readonly") {
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    } else if (obstacle == "notdir") {
+        ASSERT_EQ(unlink(dir.c_str()), 0);
+    } else if (obstacle == "full") {
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    }
+    SaveSetting("Tikar", "Hands", "mlScolor", " 3");
+    EXPECT_TRUE(flushSettings());
+    const auto values = settingsFileValues(readAll(QString::fromStdString(dir + "/Tikar.conf")));
+    std::map<QString, QString> expected = {
+        {"Hands/mlHcolor", " 9"}, {"Hands/mlMcolor", " 2"}, {"Hands/mlScolor", " 3"}};
+    EXPECT_EQ(values, expected);
+}
+
+// Ends as main() does right after saves made in the event that ends it.
+TEST(SettingsChild, EndWhileAnotherCopyHoldsTheLock)
+{
+    if (qEnvironmentVariable("KV_SETTINGS_CHILD") != "locked")
+        GTEST_SKIP() << "run by TheEndWaitsForAnotherCopysLockWithinABound";
+    const QString app = qEnvironmentVariable("KV_SETTINGS_APP");
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        SaveSetting(app, "Zavid", "3", "39");
+        SaveSetting(app, "Zavid", "4", "55");
+        loop.quit();
+    });
+    loop.exec();
+    const bool written = flushSettings();
+    EXPECT_EQ(written, qEnvironmentVariable("KV_SETTINGS_EXPECT") == "1");
+    if (!written)
+        reportUnsavedSettings();
+    // The exit handler neither waits again nor says it again.
+}
+
+TEST(SettingsChild, SaveKeyInALoop)
+{
+    if (qEnvironmentVariable("KV_SETTINGS_CHILD") != "keys")
+        GTEST_SKIP() << "run by TwoCopiesSavingAtOnceKeepEachOthersValues and AnotherCopySavesWhileTheDiskHoldsASave";
+    const QString app = qEnvironmentVariable("KV_SETTINGS_APP", "Shared");
+    const QString key = qEnvironmentVariable("KV_SETTINGS_KEY");
+    const int saves =
+        qEnvironmentVariableIntValue("KV_SETTINGS_SAVES") ? qEnvironmentVariableIntValue("KV_SETTINGS_SAVES") : 40;
+    for (int i = 1; i <= saves; ++i)
+        SaveSetting(app, "Loop", key, QString::number(i));
+    EXPECT_TRUE(flushSettings());
 }
 
 TEST(SettingsChild, EndWhileTheDiskHoldsASave)
@@ -849,6 +1156,7 @@ TEST(Settings, ASaveWaitingForTheDiskNeverHoldsTheWindowUp)
     // Seen from the window's event loop, which therefore runs while the disk holds the save.
     pumpUntil([&] { return disk.holding(); }, kAnswered);
     ASSERT_TRUE(disk.holding()) << "the save never reached the disk while the window ran";
+    EXPECT_FALSE(QFile::exists(conf("SlowDisk") + ".lock")) << "the lock is held while the disk works";
     EXPECT_EQ(GetSetting("SlowDisk", "Zavid", "3"), "39");
     saveInEvent("SlowDisk", "Zavid", "4", "55");
     saveInEvent("SlowDisk", "Zavid", "3", "38");
