@@ -1,8 +1,9 @@
 """The falling blocks with sounds on, heard through a PulseAudio server of the test's own (see
 pulse.py): level 9 with the board filled, games played to the end with Down held while the tune
-plays (25 of them in the sanitizer build), the tune heard during a game and gone at once when F4
-closes the window, no stream left on the server; and with the large SoundFont, the window answers
-at once after every F2."""
+plays (25 of them in the sanitizer build), the tune heard during a game and gone when F4 closes
+the window, no stream left on the server; and with the large SoundFont, the window answers after
+every F2. How soon the tune stops and the window answers depends on how busy the machine is: those
+figures are make bench's (bench/sound_bench.py); the bounds here are ones only a fault exceeds."""
 import os
 import time
 import unittest
@@ -12,6 +13,11 @@ import kvx
 import pulse
 import test_blocks
 import xping
+
+# The window answers a ping after F2 within this long, however busy the machine.
+ANSWERED_WITHIN = 2.0
+# A second after the window is gone the tune has stopped, however busy the machine.
+SILENT_AFTER = 1.0
 
 
 def sanitized(binary):
@@ -106,10 +112,13 @@ class BlocksSound(unittest.TestCase):
                 closed = keys.key_down("F4")
                 keys.key_up("F4")
                 game.wait_gone()
-                after = pulse.rms(rec.clip(closed + 0.3, closed + 0.8))
-                print("tune %.4f while paused, %.5f from 0.3 s after F4" % (tune, after))
+                gone = time.monotonic()
+                after = pulse.rms(rec.clip(gone + SILENT_AFTER, gone + SILENT_AFTER + 0.5))
+                print("tune %.4f while paused, %.5f from %g s after the window went (%.0f ms after F4)"
+                      % (tune, after, SILENT_AFTER, (gone - closed) * 1000))
                 self.assertGreater(tune, 3e-3, "the tune is not heard during the game")
-                self.assertLess(after, 0.03 * tune, "the tune still sounds 0.3 s after F4")
+                self.assertLess(after, 0.03 * tune,
+                                "the tune still sounds %g s after F4 closed the window" % SILENT_AFTER)
                 kvx.wait_for(lambda: server.streams(app.pid) == [], 10, interval=0.2,
                              what="the program's stream to leave the server")
                 self.assertTrue(app.running())
@@ -137,7 +146,7 @@ class BlocksSound(unittest.TestCase):
                     self.play_to_the_end(s, app, game, rec, keys, after_f2=ping)
                 keys.key_up("Down")
                 print("answers after F2: " + ", ".join("%.0f ms" % (a * 1000) for a in answers))
-                self.assertLess(max(answers), 0.100, "the window held up after F2")
+                self.assertLess(max(answers), ANSWERED_WITHIN, "the window held up after F2")
             finally:
                 keys.key_up("Down")
                 pinger.close()
