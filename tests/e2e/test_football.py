@@ -15,6 +15,7 @@ TWO_PLAYERS = "Vavu dadare - 2 hráči"
 ONE_PLAYER_BUTTON = (3720 + 1452 // 2, 2880 + 324 // 2)   # cmd1Player's centre, twips
 TWO_PLAYER_BUTTON = (600 + 1452 // 2, 2880 + 324 // 2)    # cmd2Player's centre
 PORTRAIT3 = (2760 + 1680 // 2, 120 + 1440 // 3)           # picOpponent(3), above its name
+REWARD_BUTTON = (4800 + 615 // 2, 6720 + 615 // 2)        # the division window's reward button's centre
 PITCH_HEIGHT = {ONE_PLAYER: 8265, TWO_PLAYERS: 8295}     # the client area below the menu bar
 PLAYER = 495
 RED, BLUE = (255, 0, 0), (0, 0, 255)
@@ -32,6 +33,17 @@ def open_start_window(s):
     start = s.wait_window(title=START, pid=app.pid)
     wait_label(s, app, "Ovládanie hry")
     return app, start
+
+
+def clock_seconds(nodes):
+    """The time the clock beside an exercise window has counted (its hours, minutes and seconds
+    labels, left to right; the minutes stay blank until the first minute), or None."""
+    labels = sorted((n for n in nodes if n["role"] == "label" and len(n["path"]) > 1 and n["path"][1] == flows.CLOCK
+                     and n["showing"]), key=lambda n: n["extents"][0])
+    if len(labels) != 3:
+        return None
+    h, m, sec = (int(n["name"]) if n["name"].strip() else 0 for n in labels)
+    return h * 3600 + m * 60 + sec
 
 
 def wait_label(s, app, text):
@@ -169,6 +181,35 @@ class Football(unittest.TestCase):
             self.assertTrue(start.is_viewable())
             self.assertTrue(app.running())
 
+    def test_the_reward_held_down_while_the_next_round_is_due_opens_the_game(self):
+        with kvx.Session("football_reward_held", size=(1024, 768), a11y=True) as s:
+            app, menu = flows.start(s)
+            division = flows.open_exercise(s, app, menu, flows.FORM["Delenie"])
+            rows = division.problems(division.wait_round())
+            answers = [str(flows.solve(tokens)) for tokens, _ in rows]
+            flows.click_node(s, rows[0][1])
+            for a in answers[:-1]:
+                division.answer(a)
+            # The last answer shows the reward button under the pointer and starts the 3 s to the
+            # next round; the press follows it at once, long before the round is due.
+            division.window.move_pointer(px(REWARD_BUTTON[0]), px(REWARD_BUTTON[1]))
+            division.answer(answers[-1])
+            s.xdotool("mousedown", 1)
+            nodes = division.wait_graded("1", 9, 0)
+            self.assertIsNotNone(division.reward(nodes))
+            # The clock counts in the same event loop: once it has counted five seconds more, the
+            # round's time has come there too.
+            counted = clock_seconds(s.a11y_tree(app.pid))
+            self.assertIsNotNone(counted, "no clock beside the exercise")
+            s.wait_a11y(app.pid, lambda ns: (clock_seconds(ns) or 0) >= counted + 5, what="five seconds on the clock")
+            self.assertEqual([b["text"] for b in flows.Exercise.boxes(division.nodes())], answers,
+                             "a new round came while the reward was held down")
+            s.xdotool("mouseup", 1)
+            s.wait_window(title=START, pid=app.pid)
+            wait_label(s, app, "Ovládanie hry")
+            # The round held back comes once the button is up.
+            division.wait_round()
+            self.assertTrue(app.running())
 
 if __name__ == "__main__":
     kvx.main()

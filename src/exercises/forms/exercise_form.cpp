@@ -1,7 +1,7 @@
 #include "exercises/forms/exercise_form.h"
 
-#include "platform/form_names.h"
 #include "platform/dialogs.h"
+#include "platform/form_names.h"
 #include "platform/numtext.h"
 #include "platform/shaped.h"
 #include "platform/ui.h"
@@ -9,6 +9,7 @@
 #include "frame/core/outlines.h"
 #include "platform/ani/ani.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 namespace kv::exercises {
@@ -44,7 +46,6 @@ constexpr int kWindowWidth = 8040;
 constexpr int kWindowHeight = 7515;
 const QColor kButtonGrey(224, 224, 224);
 
-
 QRect rectOf(const Place& p) { return twipsRect(p.left, p.top, p.width, p.height); }
 
 QLine hLine(int x1, int x2, int y) { return QLine(twips(x1), twips(y), twips(x2), twips(y)); }
@@ -54,10 +55,7 @@ QLine vLine(int x, int y1, int y2) { return QLine(twips(x), twips(y1), twips(x),
 // a message box must not answer the box that has the focus afterwards.
 class AnswerBox : public QLineEdit {
 public:
-    AnswerBox(QWidget* parent, std::function<void(bool enter)> keyUp)
-        : QLineEdit(parent), keyUp_(std::move(keyUp))
-    {
-    }
+    AnswerBox(QWidget* parent, std::function<void(bool enter)> keyUp) : QLineEdit(parent), keyUp_(std::move(keyUp)) {}
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
@@ -115,12 +113,13 @@ private:
 };
 
 // Keeps Timer1 from starting a round while a handler (or its message box) is still running; the
-// round it asked for follows as soon as the handler is done.
+// round it asked for follows as soon as the handler is done (or, with a button held down by then,
+// at the timer's next turn after the release).
 struct ExerciseForm::HandlerScope {
     explicit HandlerScope(ExerciseForm& f) : form(f) { ++form.handlerDepth_; }
     ~HandlerScope()
     {
-        if (--form.handlerDepth_ == 0 && form.roundDue_) {
+        if (--form.handlerDepth_ == 0 && form.roundDue_ && !form.buttonHeld()) {
             form.roundDue_ = false;
             if (form.timer1_ && form.timer1_->isActive())
                 form.ShowOpakuj();
@@ -168,21 +167,14 @@ std::array<QColor, 5> templateGradeColours()
 
 ExerciseForm::ExerciseForm(ExerciseConfig config)
     : Form(config.formName), config_(std::move(config)), rules_(config_.rules)
-{
-}
+{}
 
 ExerciseForm::~ExerciseForm() = default;
 
-QLineEdit* ExerciseForm::answerBox(int row) const
-{
-    return row >= 1 && row <= kRows ? boxes_[row - 1] : nullptr;
-}
+QLineEdit* ExerciseForm::answerBox(int row) const { return row >= 1 && row <= kRows ? boxes_[row - 1] : nullptr; }
 QLabel* ExerciseForm::label(int n) const { return n >= 1 && n < int(labels_.size()) ? labels_[n] : nullptr; }
 QLabel* ExerciseForm::image(int n) const { return n >= 1 && n < int(images_.size()) ? images_[n] : nullptr; }
-QLabel* ExerciseForm::sumLabel(int row) const
-{
-    return row >= 1 && row <= kRows ? sums_[row - 1] : nullptr;
-}
+QLabel* ExerciseForm::sumLabel(int row) const { return row >= 1 && row <= kRows ? sums_[row - 1] : nullptr; }
 
 namespace {
 
@@ -221,8 +213,8 @@ QLabel* makeLabel(QWidget* page, const Place& place, const QString& name, const 
     return l;
 }
 
-QPushButton* makeButton(QWidget* page, const Place& place, const QString& name, const QString& pictureName,
-                        int side, const QColor& back, const QString& tip)
+QPushButton* makeButton(QWidget* page, const Place& place, const QString& name, const QString& pictureName, int side,
+                        const QColor& back, const QString& tip)
 {
     auto* b = new QPushButton(page);
     b->setObjectName(name);
@@ -318,8 +310,8 @@ void ExerciseForm::buildFoot(QWidget* page)
     setForeColor(wrong, config_.wrongText);
     wrong->setToolTip(config_.wrongTip);
     labels_[38] = wrong;
-    QLabel* grade = makeLabel(page, foot.grade, QStringLiteral("Label39"), kv::font(Face::Courier, 27.75, true),
-                              Qt::AlignCenter);
+    QLabel* grade =
+        makeLabel(page, foot.grade, QStringLiteral("Label39"), kv::font(Face::Courier, 27.75, true), Qt::AlignCenter);
     setForeColor(grade, config_.gradeText);
     grade->setToolTip(config_.gradeTip);
     labels_[39] = grade;
@@ -365,8 +357,7 @@ void ExerciseForm::buildButtons(QWidget* page)
     reward_->setVisible(false);
     newProblems_ = makeButton(page, foot.newProblems, config_.names.newProblems, QStringLiteral("nove_priklady"), 32,
                               kButtonGrey, kNewProblemsTip);
-    back_ = makeButton(page, foot.back, config_.names.back, QStringLiteral("navrat_menu"), 48, kButtonGrey,
-                       kBackTip);
+    back_ = makeButton(page, foot.back, config_.names.back, QStringLiteral("navrat_menu"), 48, kButtonGrey, kBackTip);
     QObject::connect(reward_, &QPushButton::clicked, page, [this] { rewardClicked(); });
     QObject::connect(newProblems_, &QPushButton::clicked, page, [this] {
         HandlerScope scope(*this);
@@ -535,12 +526,23 @@ void ExerciseForm::Timer1_Timer()
 {
     if (!window_)
         return;
-    if (handlerDepth_ > 0) {
+    // A new round gives the first box the focus, and a button that loses the focus while it is held
+    // down drops its click: the reward pressed just as the round came would open nothing. With a
+    // button down the round waits for the timer's next turn after the release.
+    if (handlerDepth_ > 0 || buttonHeld()) {
         roundDue_ = true;
         return;
     }
     HandlerScope scope(*this);
     ShowOpakuj();
+}
+
+bool ExerciseForm::buttonHeld() const
+{
+    if (!window_)
+        return false;
+    const QList<QAbstractButton*> buttons = window_->findChildren<QAbstractButton*>();
+    return std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->isDown(); });
 }
 
 void ExerciseForm::Timer3_Timer()
@@ -568,10 +570,7 @@ void ExerciseForm::backClicked()
         kv::forms().release(name());
 }
 
-BookAnimation::BookAnimation(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+BookAnimation::BookAnimation(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 const QImage& BookAnimation::canvas() const
 {

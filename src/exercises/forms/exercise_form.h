@@ -43,15 +43,15 @@ struct LabelPlace {
 // One row of the page. The marks keep their numbering (tick Image(3k-2), cross Image(3k-1), tick
 // beside the correction Image(3k)) whatever the layout.
 struct RowLayout {
-    LabelPlace first;    // first operand (or the whole problem)
-    LabelPlace op;       // operator
-    LabelPlace second;   // second operand
-    LabelPlace sum;      // right-hand side after the equals sign (riddles)
+    LabelPlace first;  // first operand (or the whole problem)
+    LabelPlace op;     // operator
+    LabelPlace second; // second operand
+    LabelPlace sum;    // right-hand side after the equals sign (riddles)
     int equalsLeft = 3480;
-    Place box;           // answer box Textk
+    Place box; // answer box Textk
     Place tick;
     Place cross;
-    Place correction;    // Label(4k)
+    Place correction; // Label(4k)
     Place correctionTick;
 };
 
@@ -87,11 +87,11 @@ std::array<RowLayout, kRows> wholeProblemRows(int left, int firstWidth, int widt
 std::array<QColor, 5> templateGradeColours();
 
 struct ExerciseConfig {
-    std::string formName;          // the name in the form registry, e.g. "Delenie"
-    RulesConfig rules;             // problems, percentage, result-store writer
+    std::string formName; // the name in the form registry, e.g. "Delenie"
+    RulesConfig rules;    // problems, percentage, result-store writer
 
     // Reward game.
-    std::string rewardForm;        // shown by the reward button
+    std::string rewardForm; // shown by the reward button
     QString rewardTip;
     QColor rewardBack = Qt::white;
 
@@ -106,7 +106,7 @@ struct ExerciseConfig {
     QString rightTip;
     QString wrongTip;
 
-    double operatorPoints = 13.5;  // the operator labels' font (bold)
+    double operatorPoints = 13.5; // the operator labels' font (bold)
 
     std::array<RowLayout, kRows> rows = templateRows();
     FootLayout foot;
@@ -148,9 +148,9 @@ public:
 
     // Controls (null while the form is not loaded).
     QLineEdit* answerBox(int row) const;
-    QLabel* label(int n) const;            // Label1 .. Label39 of the template numbering
-    QLabel* image(int n) const;            // Image1 .. Image31
-    QLabel* sumLabel(int row) const;       // the right-hand side, where the form has one
+    QLabel* label(int n) const;      // Label1 .. Label39 of the template numbering
+    QLabel* image(int n) const;      // Image1 .. Image31
+    QLabel* sumLabel(int row) const; // the right-hand side, where the form has one
     QPushButton* rewardButton() const { return reward_; }
     QPushButton* newProblemsButton() const { return newProblems_; }
     QPushButton* backButton() const { return back_; }
@@ -181,6 +181,8 @@ private:
 
     void applyProblems();
     void showVerdict(int row, const Verdict& v);
+    // Whether a button of the window is held down (by the mouse or the Space key).
+    bool buttonHeld() const;
     void rewardClicked();
     void backClicked();
 
@@ -190,8 +192,8 @@ private:
 
     QPointer<QWidget> window_;
     std::array<QLineEdit*, kRows> boxes_{};
-    std::array<QLabel*, 40> labels_{};   // index = template label number
-    std::array<QLabel*, 32> images_{};   // index = template image number
+    std::array<QLabel*, 40> labels_{}; // index = template label number
+    std::array<QLabel*, 32> images_{}; // index = template image number
     std::array<QLabel*, kRows> sums_{};
     QPushButton* reward_ = nullptr;
     QPushButton* newProblems_ = nullptr;
@@ -200,7 +202,8 @@ private:
     QTimer* timer3_ = nullptr;
     BookAnimation* animation_ = nullptr;
 
-    // Timer1 waits while a handler (and its message box) runs, then catches up.
+    // Timer1 waits while a handler (and its message box) runs or a button is held down, then
+    // catches up.
     int handlerDepth_ = 0;
     bool roundDue_ = false;
 };
