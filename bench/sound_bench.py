@@ -5,7 +5,10 @@ sink whose monitor is recorded; see tests/e2e/pulse.py):
   close), the share of 5 ms frames of a held note that are silent, its pitch;
 - the piano left alone: its share of a core and its wakeups once its stream has left the server;
 - the puzzle: click to sound for ten tile moves;
-- the falling blocks' tune in a paused game: the whole program's share of a core and its wakeups;
+- the falling blocks' tune in a paused game: the whole program's share of a core and its wakeups,
+  and how long it still sounds after F4 closes the window;
+- the tune's gaps of exact silence against pacat's on a second sink over the same 40 s, on a
+  quiet machine and with half the processors busy (what tests/e2e/test_sound_gaps.py compares);
 - the falling blocks with the large SoundFont: how long the window takes to answer a ping after F2.
 
     /usr/bin/python3 bench/sound_bench.py --binary build-bench/bin/kvadrik
@@ -26,6 +29,7 @@ import test_blocks  # noqa: E402
 import test_puzzle  # noqa: E402
 import test_sound  # noqa: E402
 import test_sound_blocks  # noqa: E402
+import test_sound_gaps  # noqa: E402
 import xping  # noqa: E402
 
 
@@ -116,10 +120,33 @@ def tune(binary):
             seconds = time.monotonic() - start
             share = (test_sound.cpu_seconds(app.pid) - before) / seconds
             wakeups = (context_switches(app.pid) - switches) / seconds
+            now = time.monotonic()
+            level = pulse.rms(rec.clip(now - 1.0, now))
+            closed = keys.key_down("F4")
+            keys.key_up("F4")
+            game.wait_gone()
+            sounds = last_loud(rec.clip(closed, closed + 2.0), 0.03 * level)
         finally:
             keys.close()
     print("blocks' tune, paused game:       %.2f %% of a core (the whole program), %.0f wakeups a second"
           % (share * 100, wakeups))
+    print("blocks' tune after F4:           %.0f ms until it falls below 3 %% of its level" % (sounds * 1000))
+
+
+def last_loud(x, level, frame=0.005):
+    """Seconds from the start of `x` to the end of its last 5-ms frame louder than `level`."""
+    loud = pulse.frame_levels(x, frame) > level
+    return (int(loud.nonzero()[0][-1]) + 1) * frame if loud.any() else 0.0
+
+
+def gaps(binary):
+    for busy in (0, test_sound_gaps.busy_processors()):
+        with kvx.Session("bench_sound_gaps", size=(1024, 768), a11y=True) as s:
+            music, tone, _ = test_sound_gaps.tune_beside_pacat(s, test_sound_gaps.SECONDS, busy)
+        tune_gaps, plain_gaps = test_sound_gaps.gaps_ms(music), test_sound_gaps.gaps_ms(tone)
+        print("blocks' tune gaps, %d s, %d of %d processors busy: tune %s (longest %.0f ms), pacat %s (longest %.0f ms)"
+              % (test_sound_gaps.SECONDS, busy, os.cpu_count() or 0, test_sound_gaps.summary(tune_gaps),
+                 max(tune_gaps, default=0), test_sound_gaps.summary(plain_gaps), max(plain_gaps, default=0)))
 
 
 def blocks(binary):
@@ -155,7 +182,7 @@ def main():
     args = parser.parse_args()
     os.environ["KVADRIK_BIN"] = os.path.abspath(args.binary)
     print("Sound, heard through a private PulseAudio server")
-    for measure in (piano, puzzle, tune, blocks):
+    for measure in (piano, puzzle, tune, gaps, blocks):
         try:
             measure(args.binary)
         except Exception as e:  # a figure that cannot be taken is said, the others still are
