@@ -82,13 +82,19 @@ class Puzzle(unittest.TestCase):
             wait_tiles(s, app, game, lambda t: 15 in t and t[15] == board[15], "tile 15 back")
             self.assertEqual(game.title(), CAPTION)
 
-            # The shuffle starts the clock: the caption counts whole seconds.
+            # The shuffle starts the clock: the caption counts whole seconds, one a second (between
+            # two readings, at most one more than the seconds that passed from the start of the first
+            # to the end of the second, however long a busy machine takes to read a caption).
             flows.click_button(s, app, "Zamiešať")
-            first = kvx.wait_for(lambda: CLOCK.match(game.title() or ""), 5, what="the clock in the caption")
-            seconds = int(first.group(1))
-            later = kvx.wait_for(lambda: (lambda m: m and int(m.group(1)) > seconds and m)(
-                CLOCK.match(game.title() or "")), 5, what="the clock counting on")
-            self.assertLessEqual(int(later.group(1)), seconds + 2)
+
+            def clock(after=-1):
+                t = time.monotonic()
+                m = CLOCK.match(game.title() or "")
+                return m and int(m.group(1)) > after and (int(m.group(1)), t)
+
+            seconds, read = kvx.wait_for(clock, 5, what="the clock in the caption")
+            later, _ = kvx.wait_for(lambda: clock(seconds), 5, what="the clock counting on")
+            self.assertLessEqual(later - seconds, time.monotonic() - read + 1)
             s.a11y_find(app.pid, "Nová hra", "push button")
             game.screenshot("3_shuffled")
             self.assertTrue(app.running())
