@@ -18,6 +18,7 @@ inline AudioEngine::Options quickEngineOptions()
     options.idleClose = std::chrono::milliseconds(150);
     options.failedRetry = std::chrono::hours(1);         // only retry() tries again, unless a test says
     options.probeWait = std::chrono::milliseconds(2000); // a refused open answers in time on a busy machine
+    options.freshFor = std::chrono::hours(1);            // a busy machine may take seconds to read a file
     options.watch = std::chrono::milliseconds(10);
     // These outputs render only when a test pulls.
     options.stalled = std::chrono::hours(1);

@@ -304,8 +304,7 @@ struct AudioEngine::Engine {
         w.decoding = false;
         const auto asked = std::exchange(w.playAsked, std::nullopt);
         std::function<void()> failed = std::exchange(w.failed, nullptr);
-        // A sound asked for a moment ago is still welcome; one held up for long would come too late.
-        if (pcm && asked && Clock::now() - *asked < std::chrono::seconds(1) && (open || mayOpen(Clock::now()))) {
+        if (pcm && asked && Clock::now() - *asked < options.freshFor && (open || mayOpen(Clock::now()))) {
             post(MixerCommand::playWave(w.sound, pcm.get()));
             touch();
         }

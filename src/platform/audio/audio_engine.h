@@ -64,6 +64,9 @@ public:
         // The first pull may come late (a server waking its sink): an output is only taken as lost
         // for want of a first pull after this long.
         std::chrono::milliseconds firstPull{5000};
+        // A sound asked for before its file was read plays once read if it was asked for less than
+        // this ago; later it would come too late to go with what it sounds for.
+        std::chrono::milliseconds freshFor{1000};
         // How long the engine's end waits for its threads before leaving them behind.
         std::chrono::milliseconds exitWait{500};
         // Wave files longer than this, or sounds longer than maxWaveSeconds, are not played: ours
