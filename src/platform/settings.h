@@ -20,13 +20,13 @@
 // hundred milliseconds at most, without blocking the event loop. A save that cannot be written (the
 // lock stays taken, a read-only folder, a full disk, a directory in the lock's place) leaves the
 // values in memory, where GetSetting() sees them, until the next save tries again; it is said once
-// on the terminal (stderr), with the file's name and the reason, until the file is written. Only a
-// regular file is read or
-// replaced: a FIFO, device or directory in the file's place is left alone and reads as an empty
-// store, and so does a file longer than settingsFileMaxBytes(). A save that would make the file
-// longer than that is not written either: the file keeps what it held and the new values stay in
-// memory. GetSetting() reads the file on the thread that asks, once per change of the file (its
-// size and time).
+// on the terminal (stderr), with the file's name and the reason, until the file is written.
+//
+// Only a regular file is read or replaced: a FIFO, device or directory in the file's place is left
+// alone and reads as an empty store, and so does a file longer than settingsFileMaxBytes(). A save
+// that would make the file longer than that is not written either: the file keeps what it held and
+// the new values stay in memory. GetSetting() reads the file on the thread that asks, once per
+// change of the file (its size and time).
 //
 // A save writes the file so that a reader sees what was saved, whatever the file held before: a
 // last line left open (a quote never closed, a backslash at the very end) would swallow what
