@@ -139,8 +139,9 @@ TEST(TuneRead, ATuneLongerThanAnHourIsRefused)
         SCOPED_TRACE(c.what);
         const auto tune = parseTune(c.file, kRate);
         EXPECT_EQ(tune.has_value(), c.read);
-        if (tune)
+        if (tune) {
             EXPECT_EQ(tune->endFrame, static_cast<std::uint64_t>(kMaxTuneSeconds * kRate));
+        }
     }
 }
 
