@@ -1,6 +1,7 @@
 """Football from the division reward: the start window, the opponent choice, a one-player match
 driven with held arrow keys, the pause and the way back; a two-player match with W and the up
-arrow held together."""
+arrow held together; the reward held down while the division's next round is due still opens the
+game on its release."""
 import time
 import unittest
 
@@ -190,11 +191,11 @@ class Football(unittest.TestCase):
             flows.click_node(s, rows[0][1])
             for a in answers[:-1]:
                 division.answer(a)
-            # The last answer shows the reward button under the pointer and starts the 3 s to the
-            # next round; the press follows it at once, long before the round is due.
+            # The last answer's Return shows the reward button under the pointer and starts the 3 s
+            # to the next round; the press goes out with it (one xdotool run), right behind it.
             division.window.move_pointer(px(REWARD_BUTTON[0]), px(REWARD_BUTTON[1]))
-            division.answer(answers[-1])
-            s.xdotool("mousedown", 1)
+            division.window.type(answers[-1])
+            s.xdotool("key", "--delay", "30", "Return", "mousedown", 1)
             nodes = division.wait_graded("1", 9, 0)
             self.assertIsNotNone(division.reward(nodes))
             # The clock counts in the same event loop: once it has counted five seconds more, the
@@ -210,6 +211,7 @@ class Football(unittest.TestCase):
             # The round held back comes once the button is up.
             division.wait_round()
             self.assertTrue(app.running())
+
 
 if __name__ == "__main__":
     kvx.main()
