@@ -25,8 +25,9 @@ PIANO = "Mini klavír"
 MIDDLE_C = 261.63
 # A sound not heard within this long after its key or click is missing, however busy the machine.
 HEARD_WITHIN = 1.0
-# The share of a held note's 5-ms frames that may be silent.
-HELD_SILENT_AT_MOST = 0.10
+# The share of the held notes' 5-ms frames that may be silent: a note that stops halfway or an
+# output that delivers every other buffer loses half.
+HELD_SILENT_AT_MOST = 0.25
 # An idle piano's share of a core that only a fault reaches.
 IDLE_SHARE_AT_MOST = 0.10
 
@@ -112,14 +113,17 @@ class Sound(unittest.TestCase):
                     t = keys.click(*test_puzzle.centre(board[tile]))
                     onset = rec.onset_after(t, within=HEARD_WITHIN)
                     if onset is None:
-                        unheard.append(move)
+                        # Where the nearest sound lies, if any: for the report.
+                        near = rec.onset_after(t - 1.0, within=1.0 + 2 * HEARD_WITHIN)
+                        unheard.append((move, None if near is None else round((near - t) * 1000)))
                     else:
                         delays.append(round((onset - t) * 1000))
                     test_puzzle.wait_tiles(s, app, game, lambda b, n=tile, e=board[tile]: n in b and b[n] != e,
                                            "tile %d moved" % tile)
                     time.sleep(0.25)
                 print("puzzle: click to sound %s ms" % delays)
-                self.assertEqual(unheard, [], "moves not heard within %g s" % HEARD_WITHIN)
+                self.assertEqual(unheard, [], "moves not heard within %g s: (move, ms from the click to the "
+                                 "nearest sound a second either way)" % HEARD_WITHIN)
             finally:
                 keys.close()
 
@@ -183,9 +187,10 @@ class Sound(unittest.TestCase):
                     print("piano: key to sound %.1f ms, %d of %d 5 ms frames silent, %.1f Hz"
                           % ((onset - t) * 1000, int((levels < 1e-3).sum()), len(levels), hz))
                     self.assertAlmostEqual(hz, MIDDLE_C, delta=MIDDLE_C * 0.02)
-                # Over the five seconds of held notes: a busy machine holds up a buffer of any
-                # client now and then (a plain one lost up to 2 % of its sound beside the gap
-                # test's load), a choppy output or a note that stops early loses far more.
+                # Over the five seconds of held notes: a busy machine holds up any client of the
+                # sound server now and then (at a load of 45 on 8 processors, a tenth of the
+                # frames were silent and a third of one note's), a choppy output or a
+                # note that stops early loses far more.
                 self.assertLess(silent_frames / frames, HELD_SILENT_AT_MOST, "gaps in the held notes")
 
                 # Silence: the stream leaves the server within a few seconds, and the next ten
