@@ -4,6 +4,7 @@ sink whose monitor is recorded; see tests/e2e/pulse.py):
 - the piano: key to sound for Z (twenty presses, half after a pause long enough for the output to
   close), the share of 5 ms frames of a held note that are silent, its pitch;
 - the piano left alone: its share of a core and its wakeups once its stream has left the server;
+- the piano after its sound server was killed and started again: key to sound of the first key;
 - the puzzle: click to sound for ten tile moves;
 - the falling blocks' tune in a paused game: the whole program's share of a core and its wakeups,
   and how long it still sounds after F4 closes the window;
@@ -77,6 +78,24 @@ def piano(binary):
     print("piano held note, silent frames: %.2f %% at most" % (100 * max(gaps) if gaps else float("nan")))
     print("piano pitch of Z:               %.1f to %.1f Hz (middle C 261.6)" % (min(pitches), max(pitches)))
     print("piano left alone:               %.2f %% of a core, %.1f wakeups a second over 10 s" % (idle * 100, wakeups))
+
+
+def restart(binary):
+    with kvx.Session("bench_sound_restart", size=(1024, 768), a11y=True) as s:
+        server, app, _, _, rec, keys = test_sound.heard_piano(s)
+        try:
+            time.sleep(0.5)
+            rec.stop()
+            server.kill()
+            server.start()
+            rec = server.record()
+            t = keys.key_down("z")
+            onset = rec.onset_after(t, within=2.0)
+            keys.key_up("z")
+        finally:
+            keys.close()
+    print("piano after a server restart:   first key to sound %s"
+          % ("not heard within 2 s" if onset is None else "%.1f ms" % ((onset - t) * 1000)))
 
 
 def puzzle(binary):
@@ -182,7 +201,7 @@ def main():
     args = parser.parse_args()
     os.environ["KVADRIK_BIN"] = os.path.abspath(args.binary)
     print("Sound, heard through a private PulseAudio server")
-    for measure in (piano, puzzle, tune, gaps, blocks):
+    for measure in (piano, restart, puzzle, tune, gaps, blocks):
         try:
             measure(args.binary)
         except Exception as e:  # a figure that cannot be taken is said, the others still are
