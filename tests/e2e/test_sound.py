@@ -111,19 +111,21 @@ class Sound(unittest.TestCase):
                     board = test_puzzle.wait_tiles(s, app, game, lambda t: len(t) == 15, "the board")
                     tile = tile_beside_blank(board, move)
                     t = keys.click(*test_puzzle.centre(board[tile]))
-                    onset = rec.onset_after(t, within=HEARD_WITHIN)
-                    if onset is None:
-                        # Where the nearest sound lies, if any: for the report.
-                        near = rec.onset_after(t - 1.0, within=1.0 + 2 * HEARD_WITHIN)
-                        unheard.append((move, None if near is None else round((near - t) * 1000)))
-                    else:
-                        delays.append(round((onset - t) * 1000))
                     test_puzzle.wait_tiles(s, app, game, lambda b, n=tile, e=board[tile]: n in b and b[n] != e,
                                            "tile %d moved" % tile)
+                    moved = time.monotonic()
+                    onset = rec.onset_after(t, within=HEARD_WITHIN)
+                    if onset is None:
+                        # Where the nearest sound lies, if any, and when the tile was seen moved.
+                        near = rec.onset_after(t - 1.0, within=1.0 + 2 * HEARD_WITHIN)
+                        unheard.append((move, None if near is None else round((near - t) * 1000),
+                                        round((moved - t) * 1000)))
+                    else:
+                        delays.append(round((onset - t) * 1000))
                     time.sleep(0.25)
                 print("puzzle: click to sound %s ms" % delays)
                 self.assertEqual(unheard, [], "moves not heard within %g s: (move, ms from the click to the "
-                                 "nearest sound a second either way)" % HEARD_WITHIN)
+                                 "nearest sound a second either way, to the tile seen moved)" % HEARD_WITHIN)
             finally:
                 keys.close()
 
