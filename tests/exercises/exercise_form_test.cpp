@@ -411,6 +411,27 @@ TEST_F(Delenie, TheNextRoundWaitsForAMessageBoxToClose)
     EXPECT_FALSE(form->nextRoundTimer()->isActive());
 }
 
+// A round gives box 1 the focus, and a button that loses the focus while held down drops its
+// click: the round waits until the reward pressed just as it came due is released.
+TEST_F(Delenie, TheNextRoundWaitsForAButtonHeldDown)
+{
+    answer(9, "5");
+    QPushButton* reward = form->rewardButton();
+    form->window()->activateWindow();
+    QTest::mousePress(reward, Qt::LeftButton);
+    ASSERT_TRUE(reward->isDown());
+    form->Timer1_Timer();
+    EXPECT_FALSE(box(9)->isEnabled()); // still the answered round
+    EXPECT_TRUE(form->nextRoundTimer()->isActive());
+    QTest::mouseRelease(reward, Qt::LeftButton);
+    ASSERT_NE(stub(kv::form::frmStartUp), nullptr);
+    EXPECT_TRUE(stub(kv::form::frmStartUp)->isLoaded());
+    // The timer's next turn brings the round.
+    form->Timer1_Timer();
+    EXPECT_TRUE(box(9)->isEnabled());
+    EXPECT_FALSE(form->nextRoundTimer()->isActive());
+}
+
 TEST_F(Delenie, RewardOpensTheFootballStartWindowAndUnloadTakesTheClock)
 {
     answer(9, "5");
