@@ -30,7 +30,6 @@ import test_blocks  # noqa: E402
 import test_puzzle  # noqa: E402
 import test_sound  # noqa: E402
 import test_sound_blocks  # noqa: E402
-import test_sound_gaps  # noqa: E402
 import xping  # noqa: E402
 
 
@@ -159,6 +158,8 @@ def last_loud(x, level, frame=0.005):
 
 
 def gaps(binary):
+    import test_sound_gaps  # its test asks for KVADRIK_BIN when it is read, set by main()
+
     for busy in (0, test_sound_gaps.busy_processors()):
         with kvx.Session("bench_sound_gaps", size=(1024, 768), a11y=True) as s:
             music, tone, _ = test_sound_gaps.tune_beside_pacat(s, test_sound_gaps.SECONDS, busy)
