@@ -10,7 +10,10 @@ Run with Debian's /usr/bin/python3 (it has pyatspi for the accessibility bus); n
         s.screenshot("after_click")          # PNG in the artefacts folder
         texts = s.a11y_texts(pid=app.pid)    # names/texts of the program's accessible objects
 
-Every process a session starts is ended by its pid when the session closes, on failure too.
+Every process a session starts is ended by its pid when the session closes, on failure too. A
+failing session leaves in its artefacts, besides failure.png, the display's window tree
+(windows.txt) and where each thread of the program and of the window manager stood
+(kvadrik-1.stacks.txt, openbox.stacks.txt).
 """
 
 import ctypes
