@@ -848,10 +848,11 @@ Outcome writeValues(const std::string& path, const std::vector<std::pair<QString
         case LockState::Impossible: return Outcome::Impossible;
         case LockState::Held: break;
         }
-        std::optional<std::string> now;
+        // Still the version read (its stamp), or still no file: nobody replaced it meanwhile.
         FileStamp nowStamp;
-        std::string nowWhy;
-        const bool same = readForSave(path, now, nowStamp, nowWhy) && now == before;
+        struct stat st {};
+        const bool same =
+            before ? fileStamp(path, nowStamp) && nowStamp == stamp : stat(path.c_str(), &st) != 0 && errno == ENOENT;
         const bool renamed = same && replacement.commit();
         releaseLock(lockPath, fd);
         if (renamed) {
