@@ -161,90 +161,6 @@ def process_stacks(pid, timeout=60):
     return "\n".join(out) + "\n"
 
 
-_x11 = None
-
-
-def _libx11():
-    global _x11
-    if _x11 is None:
-        import ctypes.util
-        x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        vp, ul = ctypes.c_void_p, ctypes.c_ulong
-        x.XOpenDisplay.restype, x.XOpenDisplay.argtypes = vp, [ctypes.c_char_p]
-        x.XCloseDisplay.argtypes = [vp]
-        x.XDefaultRootWindow.restype, x.XDefaultRootWindow.argtypes = ul, [vp]
-        x.XCreateSimpleWindow.restype = ul
-        x.XCreateSimpleWindow.argtypes = [vp, ul, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                          ctypes.c_uint, ctypes.c_uint, ul, ul]
-        x.XStoreName.argtypes = [vp, ul, ctypes.c_char_p]
-        x.XSelectInput.argtypes = [vp, ul, ctypes.c_long]
-        x.XMapWindow.argtypes = [vp, ul]
-        x.XDestroyWindow.argtypes = [vp, ul]
-        x.XInternAtom.restype, x.XInternAtom.argtypes = ul, [vp, ctypes.c_char_p, ctypes.c_int]
-        x.XChangeProperty.argtypes = [vp, ul, ul, ul, ctypes.c_int, ctypes.c_int, ctypes.c_char_p,
-                                      ctypes.c_int]
-        x.XDeleteProperty.argtypes = [vp, ul, ul]
-        x.XFlush.argtypes = [vp]
-        x.XSync.argtypes = [vp, ctypes.c_int]
-        x.XPending.argtypes = [vp]
-        x.XNextEvent.argtypes = [vp, ctypes.c_void_p]
-        x.XConnectionNumber.argtypes = [vp]
-        _x11 = x
-    return _x11
-
-
-def _wait_wm_manages(display, timeout, log_path):
-    """Waits until the window manager's event loop has taken a window of ours in: a window mapped
-    now is shown only by the manager (its map request is redirected), so its MapNotify proves the
-    manager handles requests.
-
-    Openbox, started under load, can leave a map request that came during its start-up unhandled
-    until some later event wakes it: a program that maps its only window then and waits for the
-    manager would never be shown. A property changed on the root window now and then is such an
-    event; once the probe window is shown, the start-up is behind the manager."""
-    import select
-    x = _libx11()
-    d = x.XOpenDisplay(display.encode())
-    if not d:
-        raise E2EError("cannot open display %s" % display)
-    try:
-        root = x.XDefaultRootWindow(d)
-        probe = x.XCreateSimpleWindow(d, root, 0, 0, 16, 16, 0, 0, 0)
-        x.XStoreName(d, probe, b"kvx window manager probe")
-        x.XSelectInput(d, probe, 1 << 17)          # StructureNotifyMask
-        wake = x.XInternAtom(d, b"_KVX_WAKE", 0)
-        cardinal = x.XInternAtom(d, b"CARDINAL", 0)
-        x.XMapWindow(d, probe)
-        x.XFlush(d)
-        event = ctypes.create_string_buffer(192)   # an XEvent; its type is the first int
-        fd = x.XConnectionNumber(d)
-        deadline = time.monotonic() + timeout
-        nudged = time.monotonic()
-        mapped = False
-        while not mapped:
-            while x.XPending(d):
-                x.XNextEvent(d, event)
-                if ctypes.c_int.from_buffer(event).value == 19:   # MapNotify
-                    mapped = True
-            if mapped:
-                break
-            now = time.monotonic()
-            if now >= deadline:
-                raise E2EError("the window manager did not show a window within %.0f s (see %s)"
-                               % (timeout, log_path))
-            if now - nudged >= 0.5:
-                x.XChangeProperty(d, root, wake, cardinal, 32, 0,  # PropModeReplace
-                                  ctypes.c_char_p(b"\0" * 8), 1)
-                x.XFlush(d)
-                nudged = now
-            select.select([fd], [], [], 0.1)
-        x.XDestroyWindow(d, probe)
-        x.XDeleteProperty(d, root, wake)
-        x.XSync(d, 0)
-    finally:
-        x.XCloseDisplay(d)
-
-
 def _signal_pid(pid, sig):
     try:
         os.kill(pid, sig)
@@ -663,7 +579,13 @@ class Session:
         # other programs' windows to itself, but it is still starting then.
         wait_for(lambda: "window id" in (self.xprop("root", "_NET_SUPPORTING_WM_CHECK") or ""), 10,
                  what="the window manager")
-        _wait_wm_manages(":%d" % self.display, 30, self.artifact("%s.log" % self.wm))
+        # Openbox, started under load, can leave a map request that came during its start-up
+        # unhandled until some later event wakes it: a program that maps its only window then would
+        # never be shown. The program starts once a probe window of ours has been shown.
+        import xinput
+        if not xinput.wm_shows_a_window(self.display, 30):
+            raise E2EError("the window manager did not show a window within 30 s (see %s)"
+                           % self.artifact("%s.log" % self.wm))
 
     def _openbox_config(self):
         """Debian's openbox set-up with one desktop and no menus on the desktop background: a click

@@ -62,6 +62,18 @@ _sig(_x.XStringToKeysym, ctypes.c_ulong, ctypes.c_char_p)
 _sig(_x.XKeysymToKeycode, ctypes.c_ubyte, ctypes.c_void_p, ctypes.c_ulong)
 _sig(_x.XGetInputFocus, ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(XID), ctypes.POINTER(ctypes.c_int))
 _sig(_x.XSendEvent, ctypes.c_int, ctypes.c_void_p, XID, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent))
+_sig(_x.XCreateSimpleWindow, XID, ctypes.c_void_p, XID, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+     ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong)
+_sig(_x.XStoreName, ctypes.c_int, ctypes.c_void_p, XID, ctypes.c_char_p)
+_sig(_x.XSelectInput, ctypes.c_int, ctypes.c_void_p, XID, ctypes.c_long)
+_sig(_x.XMapWindow, ctypes.c_int, ctypes.c_void_p, XID)
+_sig(_x.XDestroyWindow, ctypes.c_int, ctypes.c_void_p, XID)
+_sig(_x.XChangeProperty, ctypes.c_int, ctypes.c_void_p, XID, Atom, Atom, ctypes.c_int, ctypes.c_int, ctypes.c_char_p,
+     ctypes.c_int)
+_sig(_x.XDeleteProperty, ctypes.c_int, ctypes.c_void_p, XID, Atom)
+_sig(_x.XPending, ctypes.c_int, ctypes.c_void_p)
+_sig(_x.XNextEvent, ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(_XEvent))
+_sig(_x.XConnectionNumber, ctypes.c_int, ctypes.c_void_p)
 _sig(_xtst.XTestFakeKeyEvent, ctypes.c_int, ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong)
 _sig(_xtst.XTestFakeButtonEvent, ctypes.c_int, ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong)
 _sig(_xtst.XTestFakeMotionEvent, ctypes.c_int, ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
@@ -70,6 +82,55 @@ _sig(_xtst.XTestFakeMotionEvent, ctypes.c_int, ctypes.c_void_p, ctypes.c_int, ct
 # Windows vanish between listing and acting: their errors are expected, not fatal.
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
 _x.XSetErrorHandler(_ERROR_HANDLER)
+
+StructureNotifyMask = 1 << 17
+MapNotify = 19
+
+
+def wm_shows_a_window(display, timeout):
+    """Whether the window manager's event loop takes in a window of ours within `timeout` s: a
+    window mapped now is shown only by the manager (its map request is redirected), so its
+    MapNotify proves the manager handles requests. A property changed on the root window every half
+    second wakes a manager that left the request waiting."""
+    import select
+    dpy = _x.XOpenDisplay((":%d" % display).encode())
+    if not dpy:
+        return False
+    try:
+        root = _x.XDefaultRootWindow(dpy)
+        probe = _x.XCreateSimpleWindow(dpy, root, 0, 0, 16, 16, 0, 0, 0)
+        _x.XStoreName(dpy, probe, b"kvx window manager probe")
+        _x.XSelectInput(dpy, probe, StructureNotifyMask)
+        wake = _x.XInternAtom(dpy, b"_KVX_WAKE", 0)
+        cardinal = _x.XInternAtom(dpy, b"CARDINAL", 0)
+        _x.XMapWindow(dpy, probe)
+        _x.XFlush(dpy)
+        event = _XEvent()
+        fd = _x.XConnectionNumber(dpy)
+        deadline = time.monotonic() + timeout
+        nudged = time.monotonic()
+        mapped = False
+        while not mapped:
+            while _x.XPending(dpy):
+                _x.XNextEvent(dpy, ctypes.byref(event))
+                mapped = mapped or event.type == MapNotify
+            if mapped:
+                break
+            now = time.monotonic()
+            if now >= deadline:
+                return False
+            if now - nudged >= 0.5:
+                _x.XChangeProperty(dpy, root, wake, cardinal, 32, 0, ctypes.c_char_p(b"\0" * 8), 1)  # PropModeReplace
+                _x.XFlush(dpy)
+                nudged = now
+            select.select([fd], [], [], 0.1)
+        _x.XDestroyWindow(dpy, probe)
+        _x.XDeleteProperty(dpy, root, wake)
+        _x.XSync(dpy, 0)
+        return True
+    finally:
+        _x.XCloseDisplay(dpy)
+
 
 MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L"}
 
