@@ -626,6 +626,10 @@ class Session:
             # quality gate does.
             extra["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % os.path.join(
                 HERE, "..", "quality", "lsan.supp")
+        if "ASAN_OPTIONS" not in os.environ:
+            # Allocation stacks unwound through Qt as well, as in the quality gate, so that the
+            # suppressions can name Qt's frames.
+            extra["ASAN_OPTIONS"] = "fast_unwind_on_malloc=0"
         if self.a11y:
             extra.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
         extra.update(env or {})
