@@ -31,9 +31,7 @@ gate_asan() {
   cmake -S . -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVADRIK_SANITIZE=ON >/dev/null
   cmake --build "$ASAN_BUILD" -j "$JOBS"
   say "tests under the sanitizers"
-  # Allocation stacks unwound through the system libraries too (they keep no frame pointers): a
-  # leak is then told by where in them it was allocated (lsan.supp).
-  (cd "$ASAN_BUILD" && ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" ctest --output-on-failure -j "$JOBS")
+  (cd "$ASAN_BUILD" && ctest --output-on-failure -j "$JOBS")
 }
 
 gate_monkey() {

@@ -3,11 +3,15 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPolygon>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace kv {
 
@@ -27,33 +31,117 @@ void applyShape(QWidget* window, Outline outline)
 
 namespace {
 
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// Whether a window manager that moves windows for us runs (it lists _NET_WM_MOVERESIZE among the
+// root window's _NET_SUPPORTED), asked at each press: one may start or stop while we run.
+bool windowManagerMoves(xcb_connection_t* c, xcb_window_t root, xcb_atom_t moveResize)
+{
+    const xcb_atom_t supported = internAtom(c, "_NET_SUPPORTED");
+    if (supported == XCB_ATOM_NONE || moveResize == XCB_ATOM_NONE)
+        return false;
+    bool found = false;
+    for (std::uint32_t offset = 0;;) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, offset, 1024), nullptr);
+        if (!reply)
+            break;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int n = xcb_get_property_value_length(reply) / static_cast<int>(sizeof(xcb_atom_t));
+        found = std::find(atoms, atoms + n, moveResize) != atoms + n;
+        const bool more = reply->bytes_after > 0 && n > 0;
+        offset += static_cast<std::uint32_t>(n);
+        std::free(reply);
+        if (found || !more)
+            break;
+    }
+    return found;
+}
+
+// Sends _NET_WM_MOVERESIZE for `window` to the window manager with `action` from the root
+// position `at` (data32[2]: 8 moves, 11 cancels).
+void sendMoveResize(xcb_connection_t* c, xcb_window_t root, xcb_atom_t moveResize, xcb_window_t window,
+                    QPoint at, std::uint32_t action)
+{
+    xcb_client_message_event_t msg{};
+    msg.response_type = XCB_CLIENT_MESSAGE;
+    msg.format = 32;
+    msg.window = window;
+    msg.type = moveResize;
+    msg.data.data32[0] = static_cast<std::uint32_t>(at.x());
+    msg.data.data32[1] = static_cast<std::uint32_t>(at.y());
+    msg.data.data32[2] = action;
+    msg.data.data32[3] = 1; // the left button
+    msg.data.data32[4] = 1; // from a normal application
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&msg));
+    xcb_flush(c);
+}
+
+struct X11Window {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+    xcb_window_t window = 0;
+};
+
+X11Window x11Window(QWidget* window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !window->windowHandle())
+        return {};
+    xcb_connection_t* c = x11->connection();
+    return {c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+            static_cast<xcb_window_t>(window->windowHandle()->winId())};
+}
+
+// A global position in the X server's pixels: Qt's are scaled by the device pixel ratio (1 unless
+// the user scales Qt), from the top-left corner of the window's screen.
+QPoint nativePosition(QWidget* window, QPoint global)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    const QScreen* screen = window->screen();
+    if (ratio == 1.0 || !screen)
+        return global;
+    const QPoint origin = screen->geometry().topLeft();
+    return origin + (global - origin) * ratio;
+}
+
+// Hands the move of `window` to the window manager, from the root position where the left button
+// went down. QWindow::startSystemMove() would start it from where the pointer was when the press
+// was handled: on a busy machine that may be a good way on, and the window would then lag behind
+// the pointer by as much. False without a window manager that moves windows.
+bool startSystemMove(QWidget* window, QPoint pressedAt)
+{
+    const X11Window w = x11Window(window);
+    if (!w.c)
+        return false;
+    const xcb_atom_t moveResize = internAtom(w.c, "_NET_WM_MOVERESIZE");
+    if (!windowManagerMoves(w.c, w.root, moveResize))
+        return false;
+    // The button's implicit grab is ours; the window manager needs the pointer.
+    xcb_ungrab_pointer(w.c, XCB_CURRENT_TIME);
+    sendMoveResize(w.c, w.root, moveResize, w.window, pressedAt, 8); // _NET_WM_MOVERESIZE_MOVE
+    return true;
+}
+
 // Stops a move the window manager may still be doing for us (_NET_WM_MOVERESIZE_CANCEL): a window
 // manager that took the move request only after the button was up would otherwise keep the window
 // on the pointer until the next click.
 void cancelSystemMove(QWidget* window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection() || !window->windowHandle())
+    const X11Window w = x11Window(window);
+    if (!w.c)
         return;
-    xcb_connection_t* c = x11->connection();
-    static const char kName[] = "_NET_WM_MOVERESIZE";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
-    if (!atom)
-        return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_client_message_event_t msg{};
-    msg.response_type = XCB_CLIENT_MESSAGE;
-    msg.format = 32;
-    msg.window = xcb_window_t(window->windowHandle()->winId());
-    msg.type = atom->atom;
-    msg.data.data32[2] = 11; // _NET_WM_MOVERESIZE_CANCEL
-    msg.data.data32[4] = 1;  // from a normal application
-    free(atom);
-    xcb_send_event(c, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&msg));
-    xcb_flush(c);
+    const xcb_atom_t moveResize = internAtom(w.c, "_NET_WM_MOVERESIZE");
+    if (moveResize != XCB_ATOM_NONE)
+        sendMoveResize(w.c, w.root, moveResize, w.window, QPoint(), 11);
 }
 
 class BackgroundDrag : public QObject {
@@ -73,8 +161,8 @@ protected:
                 return false;
             // The window system's move ends only with the left button (openbox keeps following the
             // pointer after a right or middle release), so the other buttons move the window here.
-            QWindow* handle = window_->windowHandle();
-            if (me->button() == Qt::LeftButton && handle && handle->startSystemMove()) {
+            const QPoint pressedAt = me->globalPosition().toPoint();
+            if (me->button() == Qt::LeftButton && startSystemMove(window_, nativePosition(window_, pressedAt))) {
                 state_ = State::SystemMove;
                 return true;
             }

@@ -340,11 +340,12 @@ class Window:
         self.move_pointer(x, y)
         self.session.xdotool("click", str(button))
 
-    def drag(self, start, end, button=1, steps=8):
-        """Presses at start, moves in steps to end (both window-relative at the start), releases."""
+    def drag(self, start, end, button=1, steps=8, until=None):
+        """Presses at start, moves in steps to end (both window-relative at the start), releases;
+        with `until`, the button is held at end until until() is true (see drag_screen)."""
         sx, sy = self.to_screen(*start)
         ex, ey = sx + (end[0] - start[0]), sy + (end[1] - start[1])
-        self.session.drag_screen((sx, sy), (ex, ey), button, steps)
+        self.session.drag_screen((sx, sy), (ex, ey), button, steps, until)
 
     def key(self, *keys):
         self.focus()
@@ -626,10 +627,11 @@ class Session:
             # quality gate does.
             extra["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % os.path.join(
                 HERE, "..", "quality", "lsan.supp")
-        if "ASAN_OPTIONS" not in os.environ:
-            # Allocation stacks unwound through Qt as well, as in the quality gate, so that the
-            # suppressions can name Qt's frames.
-            extra["ASAN_OPTIONS"] = "fast_unwind_on_malloc=0"
+        # In a sanitizer build, the program's allocation stacks are unwound through Qt as well
+        # (it keeps no frame pointers), so that the suppressions can name Qt's frames: Qt's own
+        # threads live only in the program, not in the widget tests, which keep the faster way.
+        asan = os.environ.get("ASAN_OPTIONS")
+        extra["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"
         if self.a11y:
             extra.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
         extra.update(env or {})
@@ -741,7 +743,12 @@ class Session:
         self.pointer_to(x, y)
         self.xdotool("click", button)
 
-    def drag_screen(self, start, end, button=1, steps=8):
+    def drag_screen(self, start, end, button=1, steps=8, until=None, timeout=10.0):
+        """A drag as a hand does it. With `until`, the button stays down at end, the pointer
+        stirring a pixel there, until until() is true (at most `timeout` s): a program slow to take
+        the press may hand the move to the window manager only after the pointer got there, and a
+        window manager that starts a move follows the next motion, as a hand still holding the
+        button would give it."""
         self.pointer_to(*start)
         self.xdotool("mousedown", button)
         time.sleep(0.15)  # let the program take the press (and a window manager its grab)
@@ -751,6 +758,13 @@ class Session:
             self.xdotool("mousemove", x, y)
             time.sleep(0.03)
         time.sleep(0.1)
+        if until is not None:
+            deadline = time.monotonic() + timeout
+            while not until() and time.monotonic() < deadline:
+                self.xdotool("mousemove", end[0] + 1, end[1] + 1)
+                time.sleep(0.05)
+                self.xdotool("mousemove", end[0], end[1])
+                time.sleep(0.15)
         self.xdotool("mouseup", button)
 
     def key(self, *keys):

@@ -24,8 +24,9 @@ class Drag(unittest.TestCase):
             for button in (1, 2, 3):
                 with self.subTest(button=button):
                     x, y, _, _ = menu.geometry()
-                    menu.drag(BACKGROUND, (BACKGROUND[0] + MOVE[0], BACKGROUND[1] + MOVE[1]), button)
                     want = (x + MOVE[0], y + MOVE[1])
+                    menu.drag(BACKGROUND, (BACKGROUND[0] + MOVE[0], BACKGROUND[1] + MOVE[1]), button,
+                              until=lambda: menu.geometry()[:2] == want)
                     try:
                         kvx.wait_for(lambda: menu.geometry()[:2] == want, 5,
                                      what="the menu to move to %r" % (want,))
