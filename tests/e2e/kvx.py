@@ -87,6 +87,10 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+# The sanitizer's allocation stacks for the program (see App.start_app).
+SLOW_STACKS = "fast_unwind_on_malloc=0:malloc_context_size=8"
+
+
 def artifacts_root():
     root = os.environ.get("KVADRIK_E2E_ARTIFACTS")
     if not root:
@@ -630,8 +634,10 @@ class Session:
         # In a sanitizer build, the program's allocation stacks are unwound through Qt as well
         # (it keeps no frame pointers), so that the suppressions can name Qt's frames: Qt's own
         # threads live only in the program, not in the widget tests, which keep the faster way.
+        # Eight frames name Qt's (the third) and reach our code in a report; each further frame
+        # costs the program time at every allocation.
         asan = os.environ.get("ASAN_OPTIONS")
-        extra["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"
+        extra["ASAN_OPTIONS"] = (asan + ":" if asan else "") + SLOW_STACKS
         if self.a11y:
             extra.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
         extra.update(env or {})

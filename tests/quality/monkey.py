@@ -76,7 +76,7 @@ P_MOVE_ON = 0.3
 def sanitizer_env(supp):
     return {
         "ASAN_OPTIONS": "detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1"
-                        ":strict_init_order=1:handle_abort=1:fast_unwind_on_malloc=0",  # stacks through Qt (lsan.supp)
+                        ":strict_init_order=1:handle_abort=1:" + kvx.SLOW_STACKS,  # stacks through Qt (lsan.supp)
         "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % supp,
         "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
     }
