@@ -40,41 +40,47 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
     return atom;
 }
 
-// Whether a window manager that moves windows for us runs (it lists _NET_WM_MOVERESIZE among the
-// root window's _NET_SUPPORTED), asked at each press: one may start or stop while we run.
-bool windowManagerMoves(xcb_connection_t* c, xcb_window_t root, xcb_atom_t moveResize)
+// The atoms a move needs, asked for once: the program keeps one X connection, and atoms live as
+// long as the server.
+struct MoveAtoms {
+    xcb_atom_t moveResize;
+    xcb_atom_t supported;
+};
+
+const MoveAtoms& moveAtoms(xcb_connection_t* c)
 {
-    const xcb_atom_t supported = internAtom(c, "_NET_SUPPORTED");
-    if (supported == XCB_ATOM_NONE || moveResize == XCB_ATOM_NONE)
+    static const MoveAtoms atoms{internAtom(c, "_NET_WM_MOVERESIZE"), internAtom(c, "_NET_SUPPORTED")};
+    return atoms;
+}
+
+// Whether a window manager that moves windows for us runs (it lists _NET_WM_MOVERESIZE among the
+// root window's _NET_SUPPORTED), asked at each press: one may start or stop while we run. Window
+// managers list a hundred atoms or so; 4096 is far beyond any.
+bool windowManagerMoves(xcb_connection_t* c, xcb_window_t root)
+{
+    const MoveAtoms& atoms = moveAtoms(c);
+    if (atoms.supported == XCB_ATOM_NONE || atoms.moveResize == XCB_ATOM_NONE)
         return false;
-    bool found = false;
-    for (std::uint32_t offset = 0;;) {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, offset, 1024), nullptr);
-        if (!reply)
-            break;
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const int n = xcb_get_property_value_length(reply) / static_cast<int>(sizeof(xcb_atom_t));
-        found = std::find(atoms, atoms + n, moveResize) != atoms + n;
-        const bool more = reply->bytes_after > 0 && n > 0;
-        offset += static_cast<std::uint32_t>(n);
-        std::free(reply);
-        if (found || !more)
-            break;
-    }
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atoms.supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (!reply)
+        return false;
+    const auto* listed = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int n = xcb_get_property_value_length(reply) / static_cast<int>(sizeof(xcb_atom_t));
+    const bool found = std::find(listed, listed + n, atoms.moveResize) != listed + n;
+    std::free(reply);
     return found;
 }
 
 // Sends _NET_WM_MOVERESIZE for `window` to the window manager with `action` from the root
 // position `at` (data32[2]: 8 moves, 11 cancels).
-void sendMoveResize(xcb_connection_t* c, xcb_window_t root, xcb_atom_t moveResize, xcb_window_t window,
-                    QPoint at, std::uint32_t action)
+void sendMoveResize(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, QPoint at, std::uint32_t action)
 {
     xcb_client_message_event_t msg{};
     msg.response_type = XCB_CLIENT_MESSAGE;
     msg.format = 32;
     msg.window = window;
-    msg.type = moveResize;
+    msg.type = moveAtoms(c).moveResize;
     msg.data.data32[0] = static_cast<std::uint32_t>(at.x());
     msg.data.data32[1] = static_cast<std::uint32_t>(at.y());
     msg.data.data32[2] = action;
@@ -122,12 +128,11 @@ bool startSystemMove(QWidget* window, QPoint pressedAt)
     const X11Window w = x11Window(window);
     if (!w.c)
         return false;
-    const xcb_atom_t moveResize = internAtom(w.c, "_NET_WM_MOVERESIZE");
-    if (!windowManagerMoves(w.c, w.root, moveResize))
+    if (!windowManagerMoves(w.c, w.root))
         return false;
     // The button's implicit grab is ours; the window manager needs the pointer.
     xcb_ungrab_pointer(w.c, XCB_CURRENT_TIME);
-    sendMoveResize(w.c, w.root, moveResize, w.window, pressedAt, 8); // _NET_WM_MOVERESIZE_MOVE
+    sendMoveResize(w.c, w.root, w.window, pressedAt, 8); // _NET_WM_MOVERESIZE_MOVE
     return true;
 }
 
@@ -139,9 +144,8 @@ void cancelSystemMove(QWidget* window)
     const X11Window w = x11Window(window);
     if (!w.c)
         return;
-    const xcb_atom_t moveResize = internAtom(w.c, "_NET_WM_MOVERESIZE");
-    if (moveResize != XCB_ATOM_NONE)
-        sendMoveResize(w.c, w.root, moveResize, w.window, QPoint(), 11);
+    if (moveAtoms(w.c).moveResize != XCB_ATOM_NONE)
+        sendMoveResize(w.c, w.root, w.window, QPoint(), 11); // _NET_WM_MOVERESIZE_CANCEL
 }
 
 class BackgroundDrag : public QObject {
